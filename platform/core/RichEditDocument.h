@@ -1,0 +1,154 @@
+#pragma once
+
+#include "platform/core/Colors.h"
+#include "platform/core/FontTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RichEditDocument;
+
+// The attributes one character carries that can differ between characters.
+// Face, size, character set and pitch are the view's font for every character.
+struct CharAttributes {
+    bool autoColor = true; // drawn in the automatic colour (today's window text colour)
+    TColor color = 0;      // resolved 0x00BBGGRR value when autoColor is false
+    TFontStyles style;
+
+    bool operator==(const CharAttributes&) const = default;
+};
+
+// SelAttributes: writes go to the selected characters, or with an empty
+// selection to the insertion attributes.
+class TTextAttributes final {
+public:
+    explicit TTextAttributes(RichEditDocument& doc) : m_doc(doc) {}
+    TTextAttributes(const TTextAttributes&) = delete;
+    TTextAttributes& operator=(const TTextAttributes&) = delete;
+
+    // clWindowText selects the automatic colour; any other value is resolved
+    // now (system colours through today's table) and kept as 0x00BBGGRR.
+    void SetColor(TColor color);
+    // Sets all four style flags at once.
+    void SetStyle(TFontStyles style);
+    // Carries the pitch but marks nothing to change: no character changes.
+    void SetPitch(TFontPitch pitch);
+
+    // Reads: the attributes of the first selected character, or the insertion
+    // attributes when the selection is empty. The automatic colour reads as clWindowText.
+    TColor Color() const;
+    TFontStyles Style() const;
+    TFontPitch Pitch() const { return TFontPitch::fpFixed; }
+
+private:
+    RichEditDocument& m_doc;
+};
+
+// Lines: the view's line list, as far as the results display uses it.
+class TRichEditStrings final {
+public:
+    explicit TRichEditStrings(RichEditDocument& doc) : m_doc(doc) {}
+    TRichEditStrings(const TRichEditStrings&) = delete;
+    TRichEditStrings& operator=(const TRichEditStrings&) = delete;
+
+    // Appends s as a line of its own and returns its index. Throws
+    // EOutOfResources "RichEdit line insertion error" when the text could not
+    // be stored in full; what was stored stays.
+    int Add(std::string_view s);
+    // Lines, not counting a final empty line; 0 for an empty view.
+    int Count() const;
+    // Text of line i (0-based), without its line break; empty past the end.
+    std::string Strings(int i) const;
+
+private:
+    RichEditDocument& m_doc;
+};
+
+// The rich edit's content: single-byte text with line breaks as CR LF (two
+// positions), per-character attributes, the selection, the insertion
+// attributes and the capacity. This is the source of truth; views only present it.
+class RichEditDocument final {
+public:
+    // The rich edit's default limit, in characters (a line break counts two).
+    static constexpr int kCapacity = 65536;
+
+    RichEditDocument();
+    RichEditDocument(const RichEditDocument&) = delete;
+    RichEditDocument& operator=(const RichEditDocument&) = delete;
+
+    // --- the styled text sink --------------------------------------------
+    // Empties the text, puts the caret at 0, resets the insertion attributes
+    // to the view's font attributes (automatic colour, no style) and clears Modified.
+    void Clear();
+    // The selected text; empty for an empty selection.
+    std::string SelText() const;
+    // Replaces the selection by text (stored up to the capacity; a line break
+    // is stored whole or not at all) in the insertion attributes; afterwards
+    // the caret stands right after what was inserted.
+    void SetSelText(std::string_view text);
+    TTextAttributes& SelAttributes() { return m_selAttributes; }
+    TRichEditStrings& Lines() { return m_lines; }
+    const TRichEditStrings& Lines() const { return m_lines; }
+
+    // --- selection ---------------------------------------------------------
+    int SelStart() const { return m_selStart; }
+    int SelLength() const { return m_selEnd - m_selStart; }
+    int SelEnd() const { return m_selEnd; }
+    // Clamps both ends to the text and orders them. Moving the caret takes the
+    // insertion attributes from the character before it, as a rich edit does.
+    void SetSelection(int start, int end);
+
+    // --- content -------------------------------------------------------------
+    const std::string& Text() const { return m_text; }
+    int Length() const { return static_cast<int>(m_text.size()); }
+    CharAttributes AttributesAt(int pos) const;
+    const CharAttributes& InsertionAttributes() const { return m_insertion; }
+    void SetInsertionAttributes(const CharAttributes& attributes) { m_insertion = attributes; }
+
+    struct Run {
+        int start = 0;
+        int end = 0; // exclusive
+        CharAttributes attributes;
+    };
+    // Maximal runs of equal attributes covering the text, in order.
+    std::vector<Run> Runs() const;
+    // Calls fn(start, end, attributes) for every maximal run within [from, to).
+    void ForEachRun(int from, int to, const std::function<void(int, int, const CharAttributes&)>& fn) const;
+
+    // Start position of every line; the last line starts after the last line break.
+    std::vector<int> LineStarts() const;
+
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    // --- change notification ---------------------------------------------------
+    // Bumped by every change of text, attributes or selection.
+    std::uint64_t Revision() const { return m_revision; }
+    // Called once after a change until AcknowledgeChange(): a view repaints
+    // lazily instead of reacting to each of thousands of small writes.
+    void SetChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
+    void AcknowledgeChange() { m_changePending = false; }
+
+private:
+    friend class TTextAttributes;
+    friend class TRichEditStrings;
+
+    std::uint32_t intern(const CharAttributes& attributes);
+    void changed();
+
+    std::string m_text;
+    std::vector<std::uint32_t> m_attr;       // per character, index into m_table
+    std::vector<CharAttributes> m_table;     // distinct attribute sets since the last Clear
+    int m_selStart = 0;
+    int m_selEnd = 0;
+    CharAttributes m_insertion;
+    bool m_modified = false;
+    std::uint64_t m_revision = 0;
+    bool m_changePending = false;
+    std::function<void()> m_listener;
+    TTextAttributes m_selAttributes{*this};
+    TRichEditStrings m_lines{*this};
+};
