@@ -36,7 +36,7 @@ void SyncSystemColors(const QPalette& p)
         {COLOR_APPWORKSPACE, QPalette::Active, QPalette::Dark},
         {COLOR_HIGHLIGHT, QPalette::Active, QPalette::Highlight},
         {COLOR_HIGHLIGHTTEXT, QPalette::Active, QPalette::HighlightedText},
-        {COLOR_BTNFACE, QPalette::Active, QPalette::Button},
+        {COLOR_BTNFACE, QPalette::Active, QPalette::Window},
         {COLOR_BTNSHADOW, QPalette::Active, QPalette::Dark},
         {COLOR_GRAYTEXT, QPalette::Disabled, QPalette::Text},
         {COLOR_BTNTEXT, QPalette::Active, QPalette::ButtonText},
