@@ -1,0 +1,38 @@
+#include "platform/widgets/ErrorReport.h"
+
+#include "platform/core/CodePage.h"
+#include "platform/core/Exceptions.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+ErrorReporter g_reporter;
+} // namespace
+
+std::string ErrorReportText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        return message + ".";
+    return message;
+}
+
+ErrorReporter SetErrorReporter(ErrorReporter reporter)
+{
+    ErrorReporter previous = std::move(g_reporter);
+    g_reporter = std::move(reporter);
+    return previous;
+}
+
+void ReportError(const std::exception& error)
+{
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    const std::string text = ErrorReportText(own ? own->Message() : std::string(error.what()));
+    if (g_reporter) {
+        g_reporter(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), FromCodePage(text), QMessageBox::Ok,
+        QApplication::activeWindow());
+    box.exec();
+}
