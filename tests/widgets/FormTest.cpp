@@ -1,5 +1,6 @@
 #include "platform/widgets/Form.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/StatusBar.h"
 #include "widgets/Input.h"
@@ -135,6 +136,37 @@ TEST(Form, CloseRunsOnCloseAndCaNoneKeepsTheWindow)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(closed, 1);
     SetErrorReporter(previous);
+}
+
+TEST(Form, ACloseHandlerThatFailsAgainNoLongerKeepsTheWindowOpen)
+{
+    std::vector<std::string> reports;
+    const ErrorReporter previous = SetErrorReporter([&](const std::string& t) { reports.push_back(t); });
+    TForm form;
+    int calls = 0;
+    form.OnClose = [&](TObject*, TCloseAction&) {
+        ++calls;
+        throw ERegistryException("Failed to set data for 'File'");
+    };
+    form.show();
+    EXPECT_FALSE(form.close()); // the first failure keeps the window open
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.close()); // the handler runs again, fails again, and the user still gets out
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(reports.size(), 2u);
+    SetErrorReporter(previous);
+}
+
+TEST(Form, ASizeOfZeroOrLessKeepsAUsableWindow)
+{
+    TForm form;
+    form.SetWidth(0);
+    form.SetHeight(-50);
+    EXPECT_GE(form.width(), 100);
+    EXPECT_GE(form.height(), 50);
+    form.SetWidth(5000); // larger than the screen: kept; the window manager fits it when shown
+    EXPECT_EQ(form.Width(), 5000);
 }
 
 TEST(Form, TabOrderActiveControlAndWheelGoToTheFocusedControl)
