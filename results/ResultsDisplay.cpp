@@ -1,6 +1,7 @@
 #include "results/ResultsDisplay.h"
 
 #include "platform/core/RichEditDocument.h"
+#include "platform/core/SysUtils.h"
 #include "results/RaceTime.h"
 #include "results/ResultsFile.h"
 #include "results/ResultsRecord.h"
@@ -18,23 +19,12 @@ void append(RichEditDocument& view, std::string_view text)
     view.SetSelText(selText);
 }
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "$RGB": each digit 0..15 times 15, so a component is 0..225.
 bool markupColor(char red, char green, char blue, TColor& color)
 {
-    const int r = hexDigitValue(red);
-    const int g = hexDigitValue(green);
-    const int b = hexDigitValue(blue);
+    const int r = HexDigitValue(red);
+    const int g = HexDigitValue(green);
+    const int b = HexDigitValue(blue);
     if (r < 0 || g < 0 || b < 0)
         return false;
     color = r * 15 + 256 * (g * 15) + 65536 * (b * 15);

@@ -21,7 +21,7 @@ EInOutError openError(const std::string& path, int error)
     if (error == ENOENT) {
         const auto slash = path.find_last_of('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        struct stat st {};
+        struct stat st { };
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return EInOutError::FromErrno(ENOTDIR);
     }
@@ -42,7 +42,7 @@ void requireRegularFile(const struct stat& st)
 
 ResultsFile::ResultsFile(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0)
         throw openError(path, errno);
     requireRegularFile(st);

@@ -4,17 +4,6 @@
 
 namespace {
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Digits after a hexadecimal prefix: one or more, at most 8 significant.
 bool parseHex(std::string_view digits, std::int32_t& value)
 {
@@ -23,7 +12,7 @@ bool parseHex(std::string_view digits, std::int32_t& value)
     std::uint32_t pattern = 0;
     int significant = 0;
     for (char c : digits) {
-        const int d = hexDigitValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return false;
         if (significant == 0 && d == 0)
@@ -88,4 +77,18 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback)
     return TryStrToInt(text, value) ? value : fallback;
 }
 
-std::string IntToStr(std::int32_t value) { return std::to_string(value); }
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string IntToStr(std::int32_t value)
+{
+    return std::to_string(value);
+}

@@ -24,5 +24,8 @@ std::int32_t StrToInt(const std::string& text);
 // Converts text; fallback when it is not a valid integer text.
 std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback);
 
+// Value 0..15 of a hexadecimal digit ("0"-"9", "A"-"F", "a"-"f"); -1 for any other character.
+int HexDigitValue(char c);
+
 // Decimal text of value: "-" for a negative value, no leading zeros.
 std::string IntToStr(std::int32_t value);

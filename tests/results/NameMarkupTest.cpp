@@ -19,11 +19,14 @@ struct Segment {
 struct MarkupCase {
     std::string name;
     std::vector<Segment> shown; // the text after the three spaces, with its attributes
-    TColor endColor;            // insertion attributes left behind
+    TColor endColor; // insertion attributes left behind
     TFontStyles endStyle;
 };
 
-void PrintTo(const MarkupCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+void PrintTo(const MarkupCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class NameMarkup : public testing::TestWithParam<MarkupCase> { };
 
@@ -86,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Names, NameMarkup,
         MarkupCase {"$ia$Zb", {{"a", kEntry, kItalic}, {"b", clBlack, kPlain}}, clBlack, kPlain},
         MarkupCase {"$iA$F00B", {{"A", kEntry, kItalic}, {"B", kRed, kItalic}}, kRed, kItalic},
         MarkupCase {"$$$F00x", {{"$", kEntry, kPlain}, {"x", kRed, kPlain}}, kRed, kPlain},
-        MarkupCase {"$$$", {{"$", kEntry, kPlain}}, kEntry, kPlain},
-        MarkupCase {"$", {}, kEntry, kPlain}, MarkupCase {"$i", {}, kEntry, kItalic},
-        MarkupCase {"$ab", {}, kEntry, kPlain}, MarkupCase {"Runner$F00", {{"Runner", kEntry, kPlain}}, kRed, kPlain},
+        MarkupCase {"$$$", {{"$", kEntry, kPlain}}, kEntry, kPlain}, MarkupCase {"$", {}, kEntry, kPlain},
+        MarkupCase {"$i", {}, kEntry, kItalic}, MarkupCase {"$ab", {}, kEntry, kPlain},
+        MarkupCase {"Runner$F00", {{"Runner", kEntry, kPlain}}, kRed, kPlain},
         MarkupCase {"Runner,Jr", {{"Runner,Jr", kEntry, kPlain}}, kEntry, kPlain},
         MarkupCase {"$F0$i", {{"i", kEntry, kPlain}}, kEntry, kPlain}, // "$F0$" is one code, not a colour
         MarkupCase {"\xC0\xED\xED\xE0", {{"\xC0\xED\xED\xE0", kEntry, kPlain}}, kEntry, kPlain}));

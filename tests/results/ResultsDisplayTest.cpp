@@ -1,10 +1,10 @@
+#include "results/ResultsDisplay.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
-#include "results/ResultsDisplay.h"
 #include "results/TestFiles.h"
 
 #include <filesystem>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,15 +36,18 @@ Outcome Render(RichEditDocument& doc, const std::string& path)
 
 int OpenDescriptors()
 {
-    return static_cast<int>(std::distance(
-        std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 const std::string kNotice = std::string(kNoRecordsNotice) + "\r\n";
 const std::string kRecord = "1,83456,AB,Runner";
 const std::string kLine = " 1    01:23.456   Runner   (AB)\r\n";
 
-std::string Invalid(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+std::string Invalid(const std::string& text)
+{
+    return "'" + text + "' is not a valid integer value";
+}
 
 struct FileCase {
     const char* what;
@@ -55,7 +58,10 @@ struct FileCase {
     std::string errorMessage;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class WholeFile : public testing::TestWithParam<FileCase> { };
 
@@ -88,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Files, WholeFile,
         FileCase {"one record with CR LF", kRecord + "\r\n", kLine, 1, "", ""},
         FileCase {"no final line end", kRecord, kLine, 1, "", ""},
         FileCase {"CR line ends", kRecord + "\r" + kRecord + "\r", kLine + kLine, 2, "", ""},
-        FileCase {"blank last line", kRecord + "\r\n" + kRecord + "\r\n\r\n", kLine + kLine, 2, "EConvertError",
-            Invalid("")},
+        FileCase {
+            "blank last line", kRecord + "\r\n" + kRecord + "\r\n\r\n", kLine + kLine, 2, "EConvertError", Invalid("")},
         FileCase {"non-finish marker", "1,DNF,AB,Runner", " 1          DNF   Runner   (AB)\r\n", 1, "", ""},
         FileCase {"markers", "1,DNS,A,B\r\n2,DNC,A,B\r\n3,-1,A,B\r\n",
             " 1          DNS   B   (A)\r\n 2          DNC   B   (A)\r\n 3           -1   B   (A)\r\n", 3, "", ""},
@@ -100,19 +106,24 @@ INSTANTIATE_TEST_SUITE_P(Files, WholeFile,
         FileCase {"empty place", ",83456,A,B", "      01:23.456   B   (A)\r\n", 1, "", ""},
         FileCase {"markup in the bracket field is shown", "1,0,$F00,B", " 1      00:00.0   B   ($F00)\r\n", 1, "", ""},
         FileCase {"empty name", "1,0,A,", " 1      00:00.0      (A)\r\n", 1, "", ""},
-        FileCase {"header line", "Place,Time,Club,Name\r\n" + kRecord + "\r\n", "", 0, "EConvertError",
-            Invalid("Time")},
-        FileCase {"one comma after a record", kRecord + "\r\n1,83456\r\n" + kRecord, kLine, 1, "EConvertError",
-            Invalid("")},
+        FileCase {
+            "header line", "Place,Time,Club,Name\r\n" + kRecord + "\r\n", "", 0, "EConvertError", Invalid("Time")},
+        FileCase {
+            "one comma after a record", kRecord + "\r\n1,83456\r\n" + kRecord, kLine, 1, "EConvertError", Invalid("")},
         FileCase {"no comma after a record", kRecord + "\r\nno comma\r\n", kLine, 1, "EConvertError", Invalid("")},
-        FileCase {"space in the time", kRecord + "\r\n1,83 456,A,B\r\n", kLine, 1, "EConvertError",
-            Invalid("83 456")},
+        FileCase {"space in the time", kRecord + "\r\n1,83 456,A,B\r\n", kLine, 1, "EConvertError", Invalid("83 456")},
         FileCase {"leading spaces kept in the message", "1,  dnf,A,B", "", 0, "EConvertError", Invalid("  dnf")},
         FileCase {"line feeds only", "1,83456,AB,Runner\n2,1000,CD,Second\n",
             " 1    01:23.456   Runner\n2,1000,CD,Second\n   (AB)\r\n", 1, "", ""},
-        FileCase {"Ctrl-Z mid-line", kRecord + "\r\n2,1000,CD,Sec\x1a" "ond\r\n3,0,A,B\r\n",
+        FileCase {"Ctrl-Z mid-line",
+            kRecord
+                + "\r\n2,1000,CD,Sec\x1a"
+                  "ond\r\n3,0,A,B\r\n",
             kLine + " 2      00:01.0   Sec   (CD)\r\n", 2, "", ""},
-        FileCase {"Ctrl-Z in the time field", "1,83\x1a" "456,AB,Runner", "", 0, "EConvertError", Invalid("")},
+        FileCase {"Ctrl-Z in the time field",
+            "1,83\x1a"
+            "456,AB,Runner",
+            "", 0, "EConvertError", Invalid("")},
         FileCase {"Windows-1251 name", "1,0,\xCA\xD1,\xC8\xE2\xE0\xED",
             " 1      00:00.0   \xC8\xE2\xE0\xED   (\xCA\xD1)\r\n", 1, "", ""}));
 
@@ -145,7 +156,10 @@ struct CapacityCase {
     std::string storedOfLastRecord;
 };
 
-void PrintTo(const CapacityCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const CapacityCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class CapacityOverflow : public testing::TestWithParam<CapacityCase> { };
 
@@ -183,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Records, CapacityOverflow,
         CapacityCase {"last line fits without its break", "1,83456,AB,Runner", " 1    01:23.456   Runner   (AB)",
             " 1    01:23.456   Runner   (AB)"},
         // 34 characters a line: 1927 lines and 18 characters free, the place, time and spaces.
-        CapacityCase {"cut inside the name", "1,83456,AB,Runnerx", " 1    01:23.456   Runnerx   (AB)",
-            " 1    01:23.456   "},
+        CapacityCase {
+            "cut inside the name", "1,83456,AB,Runnerx", " 1    01:23.456   Runnerx   (AB)", " 1    01:23.456   "},
         // 32 characters a line: exactly 2048 lines, nothing of the next record fits.
         CapacityCase {"full to the last line break", "1,83456,A,Runner", " 1    01:23.456   Runner   (A)", ""}));
 
@@ -201,11 +215,11 @@ TEST(DisplayLineAttributes, FollowTheMarkupAndResetForTheBracket)
     const CharAttributes redItalic {false, 225, {TFontStyle::fsItalic}};
     std::vector<CharAttributes> expected;
     auto add = [&](std::size_t n, const CharAttributes& a) { expected.insert(expected.end(), n, a); };
-    add(18, black);    // place, time and the spaces before the name
-    add(3, red);       // Run
+    add(18, black); // place, time and the spaces before the name
+    add(3, red); // Run
     add(3, redItalic); // ner
     add(7 + 2, black); // "   (AB)" and the line break
-    add(27, black);    // the second record: style reset, colour black
+    add(27, black); // the second record: style reset, colour black
     ASSERT_EQ(expected.size(), doc.Text().size());
     for (std::size_t pos = 0; pos < expected.size(); ++pos)
         EXPECT_EQ(doc.AttributesAt(static_cast<int>(pos)), expected[pos]) << "character " << pos;

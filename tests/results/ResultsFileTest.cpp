@@ -1,17 +1,17 @@
-#include "platform/core/Exceptions.h"
 #include "results/ResultsFile.h"
+
+#include "platform/core/Exceptions.h"
 #include "results/ResultsRecord.h"
 #include "results/TestFiles.h"
 
 #include <chrono>
 #include <future>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,7 +34,10 @@ struct LinesCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LinesCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class ResultsFileLines : public testing::TestWithParam<LinesCase> { };
 
@@ -47,25 +50,31 @@ TEST_P(ResultsFileLines, AreSplitAtCarriageReturnsUpToCtrlZ)
 const std::string kLong(200000, 'x');
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ResultsFileLines,
-    testing::Values(LinesCase {"empty file", "", {}}, LinesCase {"Ctrl-Z first", "\x1a" "1,2,3,4\r\n", {}},
+    testing::Values(LinesCase {"empty file", "", {}},
+        LinesCase {"Ctrl-Z first",
+            "\x1a"
+            "1,2,3,4\r\n",
+            {}},
         LinesCase {"CR LF", "a\r\nb\r\n", {"a", "b"}}, LinesCase {"CR only", "a\rb\r", {"a", "b"}},
-        LinesCase {"no final line end", "a\r\nb", {"a", "b"}},
-        LinesCase {"blank last line", "a\r\n\r\n", {"a", ""}}, LinesCase {"one line end", "\r\n", {""}},
-        LinesCase {"LF only", "a\nb\n", {"a\nb\n"}}, LinesCase {"LF CR", "a\n\rb", {"a\n", "b"}},
-        LinesCase {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
-        LinesCase {"Ctrl-Z mid-line", "a\r\nbc\x1a" "de\r\nf\r\n", {"a", "bc"}},
+        LinesCase {"no final line end", "a\r\nb", {"a", "b"}}, LinesCase {"blank last line", "a\r\n\r\n", {"a", ""}},
+        LinesCase {"one line end", "\r\n", {""}}, LinesCase {"LF only", "a\nb\n", {"a\nb\n"}},
+        LinesCase {"LF CR", "a\n\rb", {"a\n", "b"}}, LinesCase {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        LinesCase {"Ctrl-Z mid-line",
+            "a\r\nbc\x1a"
+            "de\r\nf\r\n",
+            {"a", "bc"}},
         LinesCase {"Ctrl-Z after CR", "a\r\x1a\n", {"a"}},
         LinesCase {"Ctrl-Z at the start of a line", "a\r\n\x1a", {"a"}},
         LinesCase {"NUL and high bytes are data", std::string("a\0\xff\x98", 4), {std::string("a\0\xff\x98", 4)}},
         LinesCase {"a line longer than the buffer", kLong + "\r\nz", {kLong, "z"}},
-        LinesCase {"CR LF across the buffer boundary",
-            std::string(ResultsFile::kBufferSize - 1, 'y') + "\r\nz",
+        LinesCase {"CR LF across the buffer boundary", std::string(ResultsFile::kBufferSize - 1, 'y') + "\r\nz",
             {std::string(ResultsFile::kBufferSize - 1, 'y'), "z"}},
-        LinesCase {"CR as the last byte of the buffer",
-            std::string(ResultsFile::kBufferSize - 1, 'y') + "\r",
+        LinesCase {"CR as the last byte of the buffer", std::string(ResultsFile::kBufferSize - 1, 'y') + "\r",
             {std::string(ResultsFile::kBufferSize - 1, 'y')}},
         LinesCase {"Ctrl-Z as the first byte of the second buffer",
-            std::string(ResultsFile::kBufferSize, 'y') + "\x1a" "z",
+            std::string(ResultsFile::kBufferSize, 'y')
+                + "\x1a"
+                  "z",
             {std::string(ResultsFile::kBufferSize, 'y')}}));
 
 struct OpenErrorCase {
@@ -74,7 +83,10 @@ struct OpenErrorCase {
     std::string message;
 };
 
-void PrintTo(const OpenErrorCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const OpenErrorCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class ResultsFileOpenError : public testing::TestWithParam<OpenErrorCase> { };
 

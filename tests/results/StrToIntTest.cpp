@@ -26,11 +26,11 @@ INSTANTIATE_TEST_SUITE_P(IntegerText, StrToIntValid,
     testing::Values(ValidCase {"0", 0}, ValidCase {"7", 7}, ValidCase {"83456", 83456}, ValidCase {"+83456", 83456},
         ValidCase {"-61500", -61500}, ValidCase {"-0", 0}, ValidCase {"000000000000000000042", 42},
         ValidCase {" 83456", 83456}, ValidCase {"     1", 1}, ValidCase {"2147483647", 2147483647},
-        ValidCase {"-2147483648", -2147483647 - 1}, ValidCase {"+2147483647", 2147483647},
-        ValidCase {"$3E8", 1000}, ValidCase {"$3e8", 1000}, ValidCase {"x10", 16}, ValidCase {"X10", 16},
-        ValidCase {"0x10", 16}, ValidCase {"0X1f", 31}, ValidCase {"$FFFFFFFF", -1},
-        ValidCase {"$80000000", -2147483647 - 1}, ValidCase {"$7FFFFFFF", 2147483647},
-        ValidCase {"$0000000000FFFFFFFF", -1}, ValidCase {"$0", 0}, ValidCase {"0x0", 0}, ValidCase {"  $10", 16}));
+        ValidCase {"-2147483648", -2147483647 - 1}, ValidCase {"+2147483647", 2147483647}, ValidCase {"$3E8", 1000},
+        ValidCase {"$3e8", 1000}, ValidCase {"x10", 16}, ValidCase {"X10", 16}, ValidCase {"0x10", 16},
+        ValidCase {"0X1f", 31}, ValidCase {"$FFFFFFFF", -1}, ValidCase {"$80000000", -2147483647 - 1},
+        ValidCase {"$7FFFFFFF", 2147483647}, ValidCase {"$0000000000FFFFFFFF", -1}, ValidCase {"$0", 0},
+        ValidCase {"0x0", 0}, ValidCase {"  $10", 16}));
 
 class StrToIntInvalid : public testing::TestWithParam<std::string> { };
 
@@ -50,10 +50,9 @@ TEST_P(StrToIntInvalid, IsRejectedWithTheTextInTheMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(IntegerText, StrToIntInvalid,
-    testing::Values("", " ", "   ", "+", "-", "$", "x", "0x", "0X", "83456 ", "\t83456", "83 456", "83.456",
-        "1:23.456", "2147483648", "-2147483649", "99999999999999999999", "-$10", "+$10", "-0x10", "$100000000",
-        "$FFFFFFFFF", "$G", "0xG", "0x-1", "1e3", "dnf", "DNF", "--1", "+-1", "12a", "$ 10",
-        std::string("1\0", 2)));
+    testing::Values("", " ", "   ", "+", "-", "$", "x", "0x", "0X", "83456 ", "\t83456", "83 456", "83.456", "1:23.456",
+        "2147483648", "-2147483649", "99999999999999999999", "-$10", "+$10", "-0x10", "$100000000", "$FFFFFFFFF", "$G",
+        "0xG", "0x-1", "1e3", "dnf", "DNF", "--1", "+-1", "12a", "$ 10", std::string("1\0", 2)));
 
 TEST(IntToStr, WritesDecimalWithoutPadding)
 {

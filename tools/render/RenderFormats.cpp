@@ -22,7 +22,10 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-char32_t decode(char byte) { return FromCodePage(static_cast<unsigned char>(byte)).unicode(); }
+char32_t decode(char byte)
+{
+    return FromCodePage(static_cast<unsigned char>(byte)).unicode();
+}
 
 // What a screen shows for a character that is not a line break: controls as
 // their pictures (U+2400..), the one undefined byte as the replacement character.
@@ -278,9 +281,9 @@ std::string RenderJson(const RichEditDocument& doc, const Exception* error)
         out += a.autoColor ? std::string("null") : std::to_string(a.color);
         out += ",\"style\":[";
         // In the order of their names.
-        const std::pair<TFontStyle, const char*> names[] = {{TFontStyle::fsBold, "bold"},
-            {TFontStyle::fsItalic, "italic"}, {TFontStyle::fsStrikeOut, "strikeout"},
-            {TFontStyle::fsUnderline, "underline"}};
+        const std::pair<TFontStyle, const char*> names[]
+            = {{TFontStyle::fsBold, "bold"}, {TFontStyle::fsItalic, "italic"}, {TFontStyle::fsStrikeOut, "strikeout"},
+                {TFontStyle::fsUnderline, "underline"}};
         bool firstStyle = true;
         for (const auto& [flag, name] : names) {
             if (!a.style.Contains(flag))
