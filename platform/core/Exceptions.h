@@ -8,7 +8,10 @@
 // Messages are single-byte text, like everything else the program shows.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message) : m_message(std::move(message)) {}
+    explicit Exception(std::string message)
+        : m_message(std::move(message))
+    {
+    }
 
     const std::string& Message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_message.c_str(); }
@@ -31,7 +34,11 @@ public:
 // File input and output. ErrorCode is the platform's error number behind it.
 class EInOutError : public Exception {
 public:
-    EInOutError(std::string message, int errorCode) : Exception(std::move(message)), m_errorCode(errorCode) {}
+    EInOutError(std::string message, int errorCode)
+        : Exception(std::move(message))
+        , m_errorCode(errorCode)
+    {
+    }
     const char* ClassName() const noexcept override { return "EInOutError"; }
     int ErrorCode() const noexcept { return m_errorCode; }
 

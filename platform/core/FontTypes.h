@@ -29,7 +29,10 @@ public:
     constexpr bool operator==(const TFontStyles&) const = default;
 
 private:
-    static constexpr std::uint8_t bit(TFontStyle s) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(s)); }
+    static constexpr std::uint8_t bit(TFontStyle s)
+    {
+        return static_cast<std::uint8_t>(1u << static_cast<unsigned>(s));
+    }
     std::uint8_t m_bits = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class RichEditDocument;
@@ -15,7 +16,7 @@ class RichEditDocument;
 // Face, size, character set and pitch are the view's font for every character.
 struct CharAttributes {
     bool autoColor = true; // drawn in the automatic colour (today's window text colour)
-    TColor color = 0;      // resolved 0x00BBGGRR value when autoColor is false
+    TColor color = 0; // resolved 0x00BBGGRR value when autoColor is false
     TFontStyles style;
 
     bool operator==(const CharAttributes&) const = default;
@@ -25,7 +26,10 @@ struct CharAttributes {
 // selection to the insertion attributes.
 class TTextAttributes final {
 public:
-    explicit TTextAttributes(RichEditDocument& doc) : m_doc(doc) {}
+    explicit TTextAttributes(RichEditDocument& doc)
+        : m_doc(doc)
+    {
+    }
     TTextAttributes(const TTextAttributes&) = delete;
     TTextAttributes& operator=(const TTextAttributes&) = delete;
 
@@ -50,7 +54,10 @@ private:
 // Lines: the view's line list, as far as the results display uses it.
 class TRichEditStrings final {
 public:
-    explicit TRichEditStrings(RichEditDocument& doc) : m_doc(doc) {}
+    explicit TRichEditStrings(RichEditDocument& doc)
+        : m_doc(doc)
+    {
+    }
     TRichEditStrings(const TRichEditStrings&) = delete;
     TRichEditStrings& operator=(const TRichEditStrings&) = delete;
 
@@ -137,11 +144,16 @@ private:
     friend class TRichEditStrings;
 
     std::uint32_t intern(const CharAttributes& attributes);
+    void resetAttributeTable();
+    CharAttributes selectionAttributes() const;
+    void modifySelectionAttributes(const std::function<void(CharAttributes&)>& change);
     void changed();
 
     std::string m_text;
-    std::vector<std::uint32_t> m_attr;       // per character, index into m_table
-    std::vector<CharAttributes> m_table;     // distinct attribute sets since the last Clear
+    std::vector<std::uint32_t> m_attr; // per character, index into m_table
+    std::vector<CharAttributes> m_table; // distinct attribute sets since the last Clear
+    std::unordered_map<std::uint64_t, std::uint32_t> m_index; // attribute key -> table entry
+    std::uint32_t m_lastInterned = 0;
     int m_selStart = 0;
     int m_selEnd = 0;
     CharAttributes m_insertion;
@@ -149,6 +161,6 @@ private:
     std::uint64_t m_revision = 0;
     bool m_changePending = false;
     std::function<void()> m_listener;
-    TTextAttributes m_selAttributes{*this};
-    TRichEditStrings m_lines{*this};
+    TTextAttributes m_selAttributes {*this};
+    TRichEditStrings m_lines {*this};
 };

@@ -24,8 +24,7 @@ using ErrorReporter = std::function<void(const std::string& text)>;
 // the message box. Returns the previous reporter (empty for the message box).
 ErrorReporter SetErrorReporter(ErrorReporter reporter);
 
-template <class Fn>
-void Guarded(Fn&& fn) noexcept
+template <class Fn> void Guarded(Fn&& fn) noexcept
 {
     try {
         fn();

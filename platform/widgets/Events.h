@@ -25,7 +25,10 @@ public:
     constexpr bool operator==(const TShiftState&) const = default;
 
 private:
-    static constexpr std::uint8_t bit(TShiftFlag f) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(f)); }
+    static constexpr std::uint8_t bit(TShiftFlag f)
+    {
+        return static_cast<std::uint8_t>(1u << static_cast<unsigned>(f));
+    }
     std::uint8_t m_bits = 0;
 };
 
