@@ -3,6 +3,9 @@
 //
 //   bench_results_display [benchmark options]
 //   bench_results_display --write-full-capacity FILE   (writes the file and exits; for the process comparison)
+//
+// Memory: the peak RSS of a fresh process that renders one file once, for an
+// empty file, the full-capacity file and the 1 GB file, printed after the benchmarks.
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
@@ -20,14 +23,23 @@
 #include <iostream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-long PeakRssKb()
+// Peak RSS of this program run afresh to render path once (see --render-once).
+long PeakRssOfOneRenderKb(const std::string& path)
 {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/proc/self/exe", "bench_results_display", "--render-once", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
     rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
     return usage.ru_maxrss;
 }
 
@@ -77,7 +89,6 @@ std::string g_fullPath;
 std::string g_hugePath;
 std::size_t g_fullRecords = 0;
 std::uintmax_t g_hugeSize = 0;
-long g_baselineRssKb = 0;
 
 void BM_FullCapacityFile(benchmark::State& state)
 {
@@ -90,7 +101,6 @@ void BM_FullCapacityFile(benchmark::State& state)
         state.SkipWithError("not every record was shown");
     state.counters["records"] = static_cast<double>(g_fullRecords);
     state.counters["chars"] = doc.Length();
-    state.counters["rss_growth_kB"] = static_cast<double>(PeakRssKb() - g_baselineRssKb);
 }
 
 void BM_OneGigabyteFile(benchmark::State& state)
@@ -109,7 +119,6 @@ void BM_OneGigabyteFile(benchmark::State& state)
         state.SkipWithError("reading did not stop at the capacity");
     state.counters["file_MB"] = static_cast<double>(g_hugeSize) / 1e6;
     state.counters["chars"] = doc.Length();
-    state.counters["rss_growth_kB"] = static_cast<double>(PeakRssKb() - g_baselineRssKb);
 }
 
 // Where the time goes: the file read, split and formatted without writing...
@@ -175,6 +184,14 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--write-full-capacity")
         return WriteFile(argv[2], FullCapacityFile(nullptr)) ? 0 : 1;
+    if (argc == 3 && std::string(argv[1]) == "--render-once") {
+        RichEditDocument doc;
+        try {
+            WritelnResults(doc, argv[2]);
+        } catch (const Exception&) {
+        }
+        return 0;
+    }
 
     std::string dir = (std::filesystem::temp_directory_path() / "ranqor-bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) {
@@ -189,12 +206,14 @@ int main(int argc, char** argv)
         g_hugeSize = std::filesystem::file_size(g_hugePath);
         std::printf("full-capacity file: %zu records, %zu bytes; big file: %ju bytes\n", g_fullRecords, block.size(),
             g_hugeSize);
-        g_baselineRssKb = PeakRssKb();
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        std::printf("peak RSS %ld kB, of which %ld kB grown while the benchmarks ran\n", PeakRssKb(),
-            PeakRssKb() - g_baselineRssKb);
+        const std::string empty = dir + "/empty.csv";
+        WriteFile(empty, "");
+        std::printf("peak RSS of one render in a fresh process: empty file %ld kB, full-capacity file %ld kB, "
+                    "1 GB file %ld kB\n",
+            PeakRssOfOneRenderKb(empty), PeakRssOfOneRenderKb(g_fullPath), PeakRssOfOneRenderKb(g_hugePath));
     } else {
         std::fprintf(stderr, "cannot write the benchmark files in %s\n", dir.c_str());
     }
