@@ -170,7 +170,8 @@ TEST(RenderDefaultFormat, IsTextThroughAPipe)
 TEST(RenderDefaultFormat, IsAnsiOnATerminal)
 {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
+    if (master < 0)
+        GTEST_SKIP() << "no pseudo-terminal available here";
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
     QProcess process;
