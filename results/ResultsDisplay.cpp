@@ -45,9 +45,11 @@ void WritelnNik(RichEditDocument& view, std::string_view name)
             ++i;
             continue;
         }
-        const char code = i + 1 < name.size() ? name[i + 1] : '\0';
-        std::size_t length = i + 1 < name.size() ? 2 : 1;
-        switch (length == 2 ? code : '\0') {
+        // A "$" as the last character is a code of its own that does nothing
+        // (it falls to the colour branch below, which finds it cut short).
+        const bool lastCharacter = i + 1 == name.size();
+        std::size_t length = lastCharacter ? 1 : 2;
+        switch (lastCharacter ? '\0' : name[i + 1]) {
         case 'i':
         case 'I':
             attributes.SetStyle({TFontStyle::fsItalic});
