@@ -7,7 +7,6 @@
 #include "results/ResultsDisplay.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,35 +14,34 @@
 
 namespace {
 
-const std::string& InputPath()
-{
-    static const std::string path = [] {
+// The input file is made once and unlinked at once, so no run leaves it
+// behind however the fuzzer ends; it is reached through /proc/self/fd.
+struct InputFile {
+    int fd = -1;
+    std::string path;
+
+    InputFile()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "ranqor-fuzz-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
+        fd = ::mkstemp(pattern.data());
         if (fd < 0)
             std::abort();
-        ::close(fd);
-        std::atexit([] { std::remove(InputPath().c_str()); });
-        return pattern;
-    }();
-    return path;
-}
+        ::unlink(pattern.c_str());
+        path = "/proc/self/fd/" + std::to_string(fd);
+    }
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string& path = InputPath();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    static const InputFile input;
+    if (::ftruncate(input.fd, 0) != 0 || (size > 0 && ::pwrite(input.fd, data, size, 0) != static_cast<ssize_t>(size)))
         std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size)
-        std::abort();
-    std::fclose(f);
 
     RichEditDocument doc;
     try {
-        WritelnResults(doc, path);
+        WritelnResults(doc, input.path);
     } catch (const Exception&) {
     }
 
