@@ -193,7 +193,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::string dir = (std::filesystem::temp_directory_path() / "ranqor-bench-XXXXXX").string();
+    std::string dir = (std::filesystem::temp_directory_path() / ("ranqor-bench-" + std::string(6, 'X'))).string();
     if (!::mkdtemp(dir.data())) {
         std::perror("mkdtemp");
         return 1;

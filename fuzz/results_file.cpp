@@ -22,7 +22,8 @@ struct InputFile {
 
     InputFile()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ranqor-fuzz-XXXXXX").string();
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / ("ranqor-fuzz-" + std::string(6, 'X'))).string();
         fd = ::mkstemp(pattern.data());
         if (fd < 0)
             std::abort();

@@ -13,7 +13,8 @@ class TempDir final {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ranqor-test-XXXXXX").string();
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / ("ranqor-test-" + std::string(6, 'X'))).string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         m_path = pattern;
