@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class RichEditDocument;
+
+// The results display: a results file written into the results view's text
+// document through its styled text sink. The main window's WritelnResults and
+// WritelnNik call these with its view's document.
+
+// The line shown when a file yields no record.
+inline constexpr std::string_view kNoRecordsNotice = "Don`t choise file Ranqor BRV...";
+
+// Clears view, then writes one line per record of the results file fileName:
+// place (at least 2 wide), "   ", race time, "   ", the name with its markup,
+// "   (", the bracket field, ")", a line break. A record is worked out in full
+// before its first write, so it is written whole or not at all. With no record
+// written, the notice line. Passes on EInOutError (open, read, close),
+// EConvertError (invalid time field) and EOutOfResources (view full); what was
+// written stays. The file is closed on every path.
+void WritelnResults(RichEditDocument& view, const std::string& fileName);
+
+// Appends "   " and then name one character per write, turning its markup
+// codes into colour and style changes: $i italic, $s underline, $g black,
+// $z black and plain, $$ a "$", $m $n $w nothing, and $RGB a colour with each
+// hexadecimal digit times 15. Raises nothing.
+void WritelnNik(RichEditDocument& view, std::string_view name);

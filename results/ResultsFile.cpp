@@ -1,0 +1,140 @@
+#include "results/ResultsFile.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kCtrlZ = 26;
+
+// open() and stat() say ENOENT both for a missing file and for a missing
+// folder on the way; the user is told which of the two it is.
+EInOutError openError(const std::string& path, int error)
+{
+    if (error == ENOENT) {
+        const auto slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        struct stat st { };
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return EInOutError::FromErrno(ENOTDIR);
+    }
+    return EInOutError::FromErrno(error);
+}
+
+// Only regular files are read: a folder or a FIFO, socket or device would fail
+// oddly, block or never end.
+void requireRegularFile(const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode))
+        throw EInOutError::FromErrno(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw EInOutError::FromErrno(ENXIO);
+}
+
+} // namespace
+
+ResultsFile::ResultsFile(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0)
+        throw openError(path, errno);
+    requireRegularFile(st);
+
+    // O_NONBLOCK: should the path have turned into a FIFO meanwhile, opening
+    // it must not wait for a writer; fstat then turns it away.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw openError(path, errno);
+    try {
+        if (::fstat(m_fd, &st) != 0)
+            throw EInOutError::FromErrno(errno);
+        requireRegularFile(st);
+    } catch (...) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw;
+    }
+    m_buffer = std::make_unique<char[]>(kBufferSize);
+}
+
+ResultsFile::~ResultsFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void ResultsFile::Close()
+{
+    if (m_fd < 0)
+        return;
+    const int fd = m_fd;
+    m_fd = -1;
+    // On Linux the descriptor is gone even when close() reports EINTR.
+    if (::close(fd) != 0 && errno != EINTR)
+        throw EInOutError::FromErrno(errno);
+}
+
+bool ResultsFile::fill()
+{
+    if (m_endOfFile || m_fd < 0)
+        return false;
+    ssize_t n;
+    do {
+        n = ::read(m_fd, m_buffer.get(), kBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        throw EInOutError::FromErrno(errno);
+    m_pos = 0;
+    m_end = static_cast<std::size_t>(n);
+    if (n == 0)
+        m_endOfFile = true;
+    return n > 0;
+}
+
+bool ResultsFile::Eof()
+{
+    if (m_endOfData)
+        return true;
+    if (m_pos == m_end && !fill())
+        return true;
+    if (m_buffer[m_pos] == kCtrlZ)
+        m_endOfData = true;
+    return m_endOfData;
+}
+
+void ResultsFile::ReadLine(std::string& line)
+{
+    line.clear();
+    if (m_endOfData)
+        return;
+    for (;;) {
+        if (m_pos == m_end && !fill())
+            return;
+        const char* begin = m_buffer.get() + m_pos;
+        const char* end = m_buffer.get() + m_end;
+        const char* stop = begin;
+        while (stop != end && *stop != kCarriageReturn && *stop != kCtrlZ)
+            ++stop;
+        line.append(begin, stop);
+        m_pos += static_cast<std::size_t>(stop - begin);
+        if (stop == end)
+            continue;
+        if (*stop == kCtrlZ) {
+            m_endOfData = true; // not consumed: nothing from here on is data
+            return;
+        }
+        ++m_pos; // the carriage return
+        if (m_pos == m_end && !fill())
+            return;
+        if (m_buffer[m_pos] == kLineFeed)
+            ++m_pos;
+        return;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// A results file opened for reading, line by line.
+//
+// A line ends at a carriage return (13); a carriage return followed by a line
+// feed (10) is one line end, and a line feed on its own is an ordinary
+// character. The data ends at the end of the file or at the first Ctrl-Z (26).
+// A line end at the very end of the data starts no further line. Lines have no
+// length limit; the file is read through a fixed buffer, so memory stays at the
+// buffer plus the longest line.
+//
+// Failures are EInOutError with the message of the error number behind them.
+// The destructor closes the file quietly; Close() reports a failing close.
+class ResultsFile final {
+public:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    // Opens path read-only. Only a regular file is opened: a folder fails with
+    // "I/O error 21" (EISDIR) and a FIFO, socket or device with "I/O error 6"
+    // (ENXIO), at once, without reading. A missing folder on the way, or a
+    // component that is no folder, gives "Invalid filename".
+    explicit ResultsFile(const std::string& path);
+    ~ResultsFile();
+    ResultsFile(const ResultsFile&) = delete;
+    ResultsFile& operator=(const ResultsFile&) = delete;
+
+    // True when no further line can be read: end of file or a Ctrl-Z next.
+    bool Eof();
+    // Reads the next line without its line end into line (which is replaced).
+    void ReadLine(std::string& line);
+    // Closes the file; a second call does nothing.
+    void Close();
+
+private:
+    bool fill();
+
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_endOfFile = false;
+    bool m_endOfData = false; // a Ctrl-Z was met
+};

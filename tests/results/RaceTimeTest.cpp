@@ -1,0 +1,68 @@
+#include "results/RaceTime.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RaceTimeCase {
+    std::string field;
+    std::string text;
+};
+
+class RaceTimeText : public testing::TestWithParam<RaceTimeCase> { };
+
+TEST_P(RaceTimeText, IsRightAlignedToTenCharacters)
+{
+    EXPECT_EQ(FormatRaceTime(GetParam().field), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, RaceTimeText,
+    testing::Values(RaceTimeCase {"DNF", "       DNF"}, RaceTimeCase {"DNS", "       DNS"},
+        RaceTimeCase {"DNC", "       DNC"}, RaceTimeCase {"-1", "        -1"}, RaceTimeCase {"0", "   00:00.0"},
+        RaceTimeCase {"1000", "   00:01.0"}, RaceTimeCase {"83456", " 01:23.456"}, RaceTimeCase {"83005", "   01:23.5"},
+        RaceTimeCase {"83050", "  01:23.50"}, RaceTimeCase {"59999", " 00:59.999"},
+        RaceTimeCase {"3600000", "01:00:00.0"}, RaceTimeCase {"3723456", "01:02:03.456"},
+        RaceTimeCase {" 83456", " 01:23.456"}, RaceTimeCase {"$3E8", "   00:01.0"},
+        RaceTimeCase {"2147483647", "596:31:23.647"}, RaceTimeCase {"-61500", "-1:-1.-500"},
+        RaceTimeCase {"-2147483648", "-596:-31:-23.-648"}, RaceTimeCase {"$FFFFFFFF", "  00:00.-1"},
+        RaceTimeCase {"-01", "  00:00.-1"}, RaceTimeCase {"+83456", " 01:23.456"},
+        RaceTimeCase {"35999999", "09:59:59.999"}, RaceTimeCase {"36000000", "10:00:00.0"}));
+
+class InvalidTimeField : public testing::TestWithParam<std::string> { };
+
+TEST_P(InvalidTimeField, RaisesConvertErrorWithTheFieldAsGiven)
+{
+    const std::string& field = GetParam();
+    try {
+        FormatRaceTime(field);
+        FAIL() << "no exception for '" << field << "'";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'" + field + "' is not a valid integer value");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, InvalidTimeField,
+    testing::Values("dnf", "Dnf", " DNF", "DNF ", "83456 ", "", "1:23.456", "83.456", "2147483648", "-$10", "  83 456",
+        "   ", "-1 ", " -1x"));
+
+struct PaddedCase {
+    std::int32_t value;
+    int width;
+    std::string text;
+};
+
+class PaddedText : public testing::TestWithParam<PaddedCase> { };
+
+TEST_P(PaddedText, PutsZerosInFront)
+{
+    EXPECT_EQ(IntToPaddedStr(GetParam().value, GetParam().width), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PaddedText,
+    testing::Values(PaddedCase {7, 2, "07"}, PaddedCase {0, 2, "00"}, PaddedCase {59, 2, "59"},
+        PaddedCase {-5, 2, "-5"}, PaddedCase {596, 2, "596"}, PaddedCase {-5, 3, "0-5"}, PaddedCase {7, 0, "7"},
+        PaddedCase {7, -3, "7"}, PaddedCase {12, 5, "00012"}, PaddedCase {-2147483647 - 1, 2, "-2147483648"}));
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "results/ResultsDisplay.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/RichEditDocument.h"
+#include "results/TestFiles.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a call of WritelnResults leaves behind.
+struct Outcome {
+    std::string text;
+    int lineCount = 0;
+    int caret = 0;
+    std::string errorClass; // empty when nothing was raised
+    std::string errorMessage;
+};
+
+Outcome Render(RichEditDocument& doc, const std::string& path)
+{
+    Outcome o;
+    try {
+        WritelnResults(doc, path);
+    } catch (const Exception& e) {
+        o.errorClass = e.ClassName();
+        o.errorMessage = e.Message();
+    }
+    o.text = doc.Text();
+    o.lineCount = doc.Lines().Count();
+    o.caret = doc.SelStart();
+    EXPECT_EQ(doc.SelLength(), 0) << "nothing is left selected";
+    return o;
+}
+
+int OpenDescriptors()
+{
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+const std::string kNotice = std::string(kNoRecordsNotice) + "\r\n";
+const std::string kRecord = "1,83456,AB,Runner";
+const std::string kLine = " 1    01:23.456   Runner   (AB)\r\n";
+
+std::string Invalid(const std::string& text)
+{
+    return "'" + text + "' is not a valid integer value";
+}
+
+struct FileCase {
+    const char* what;
+    std::string bytes;
+    std::string text;
+    int lineCount;
+    std::string errorClass;
+    std::string errorMessage;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class WholeFile : public testing::TestWithParam<FileCase> { };
+
+TEST_P(WholeFile, GivesExactlyItsLinesAndError)
+{
+    const FileCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.Write("results.csv", c.bytes);
+    RichEditDocument doc;
+    doc.SetSelText("left over from before");
+
+    const int descriptorsBefore = OpenDescriptors();
+    const Outcome o = Render(doc, path);
+
+    EXPECT_EQ(o.text, c.text);
+    EXPECT_EQ(o.lineCount, c.lineCount);
+    EXPECT_EQ(o.caret, static_cast<int>(c.text.size()));
+    EXPECT_EQ(o.errorClass, c.errorClass);
+    EXPECT_EQ(o.errorMessage, c.errorMessage);
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "the file is closed on every path";
+
+    const Outcome again = Render(doc, path);
+    EXPECT_EQ(again.text, o.text) << "a second call gives the same contents";
+    EXPECT_EQ(again.errorMessage, o.errorMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WholeFile,
+    testing::Values(FileCase {"empty file", "", kNotice, 1, "", ""},
+        FileCase {"Ctrl-Z first", "\x1a" + kRecord + "\r\n", kNotice, 1, "", ""},
+        FileCase {"one record with CR LF", kRecord + "\r\n", kLine, 1, "", ""},
+        FileCase {"no final line end", kRecord, kLine, 1, "", ""},
+        FileCase {"CR line ends", kRecord + "\r" + kRecord + "\r", kLine + kLine, 2, "", ""},
+        FileCase {
+            "blank last line", kRecord + "\r\n" + kRecord + "\r\n\r\n", kLine + kLine, 2, "EConvertError", Invalid("")},
+        FileCase {"non-finish marker", "1,DNF,AB,Runner", " 1          DNF   Runner   (AB)\r\n", 1, "", ""},
+        FileCase {"markers", "1,DNS,A,B\r\n2,DNC,A,B\r\n3,-1,A,B\r\n",
+            " 1          DNS   B   (A)\r\n 2          DNC   B   (A)\r\n 3           -1   B   (A)\r\n", 3, "", ""},
+        FileCase {"hours", "1,3723456,A,B", " 1   01:02:03.456   B   (A)\r\n", 1, "", ""},
+        FileCase {"two commas", "12,83456,Runner", "12    01:23.456   Runner   ()\r\n", 1, "", ""},
+        FileCase {"extra commas", "1,83456,AB,Runner,Jr", " 1    01:23.456   Runner,Jr   (AB)\r\n", 1, "", ""},
+        FileCase {"long place", "123,83456,A,B", "123    01:23.456   B   (A)\r\n", 1, "", ""},
+        FileCase {"empty place", ",83456,A,B", "      01:23.456   B   (A)\r\n", 1, "", ""},
+        FileCase {"markup in the bracket field is shown", "1,0,$F00,B", " 1      00:00.0   B   ($F00)\r\n", 1, "", ""},
+        FileCase {"empty name", "1,0,A,", " 1      00:00.0      (A)\r\n", 1, "", ""},
+        FileCase {
+            "header line", "Place,Time,Club,Name\r\n" + kRecord + "\r\n", "", 0, "EConvertError", Invalid("Time")},
+        FileCase {
+            "one comma after a record", kRecord + "\r\n1,83456\r\n" + kRecord, kLine, 1, "EConvertError", Invalid("")},
+        FileCase {"no comma after a record", kRecord + "\r\nno comma\r\n", kLine, 1, "EConvertError", Invalid("")},
+        FileCase {"space in the time", kRecord + "\r\n1,83 456,A,B\r\n", kLine, 1, "EConvertError", Invalid("83 456")},
+        FileCase {"leading spaces kept in the message", "1,  dnf,A,B", "", 0, "EConvertError", Invalid("  dnf")},
+        FileCase {"line feeds only", "1,83456,AB,Runner\n2,1000,CD,Second\n",
+            " 1    01:23.456   Runner\n2,1000,CD,Second\n   (AB)\r\n", 1, "", ""},
+        FileCase {"Ctrl-Z mid-line",
+            kRecord
+                + "\r\n2,1000,CD,Sec\x1a"
+                  "ond\r\n3,0,A,B\r\n",
+            kLine + " 2      00:01.0   Sec   (CD)\r\n", 2, "", ""},
+        FileCase {"Ctrl-Z in the time field",
+            "1,83\x1a"
+            "456,AB,Runner",
+            "", 0, "EConvertError", Invalid("")},
+        FileCase {"Windows-1251 name", "1,0,\xCA\xD1,\xC8\xE2\xE0\xED",
+            " 1      00:00.0   \xC8\xE2\xE0\xED   (\xCA\xD1)\r\n", 1, "", ""}));
+
+TEST(WholeFileErrors, MissingFileLeavesAnEmptyViewAndNoNotice)
+{
+    TempDir dir;
+    RichEditDocument doc;
+    doc.SetSelText("left over");
+    const Outcome o = Render(doc, (dir.Path() / "missing.csv").string());
+    EXPECT_EQ(o.text, "");
+    EXPECT_EQ(o.lineCount, 0);
+    EXPECT_EQ(o.errorClass, "EInOutError");
+    EXPECT_EQ(o.errorMessage, "File not found");
+}
+
+TEST(WholeFileErrors, FolderAndMissingFolderOnTheWay)
+{
+    TempDir dir;
+    RichEditDocument doc;
+    EXPECT_EQ(Render(doc, dir.Path().string()).errorMessage, "I/O error 21");
+    EXPECT_EQ(Render(doc, (dir.Path() / "none" / "r.csv").string()).errorMessage, "Invalid filename");
+    EXPECT_EQ(doc.Text(), "");
+}
+
+// Records whose display lines are all of one length, up to and past the capacity.
+struct CapacityCase {
+    const char* what;
+    std::string record;
+    std::string line; // its display line, without the line break
+    std::string storedOfLastRecord;
+};
+
+void PrintTo(const CapacityCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class CapacityOverflow : public testing::TestWithParam<CapacityCase> { };
+
+TEST_P(CapacityOverflow, StopsAtTheFirstLineThatNoLongerFitsAndKeepsWhatWasWritten)
+{
+    const CapacityCase& c = GetParam();
+    const std::size_t perLine = c.line.size() + 2;
+    const std::size_t fullLines = RichEditDocument::kCapacity / perLine;
+    std::string bytes;
+    for (std::size_t i = 0; i < fullLines + 5; ++i)
+        bytes += c.record + "\r\n";
+    TempDir dir;
+    const std::string path = dir.Write("big.csv", bytes);
+    RichEditDocument doc;
+
+    const int descriptorsBefore = OpenDescriptors();
+    const Outcome o = Render(doc, path);
+
+    EXPECT_EQ(o.errorClass, "EOutOfResources");
+    EXPECT_EQ(o.errorMessage, "RichEdit line insertion error");
+    std::string expected;
+    for (std::size_t i = 0; i < fullLines; ++i)
+        expected += c.line + "\r\n";
+    expected += c.storedOfLastRecord;
+    ASSERT_EQ(o.text.size(), expected.size());
+    EXPECT_TRUE(o.text == expected);
+    EXPECT_LE(o.text.size(), static_cast<std::size_t>(RichEditDocument::kCapacity));
+    EXPECT_EQ(o.lineCount, static_cast<int>(fullLines) + (c.storedOfLastRecord.empty() ? 0 : 1));
+    EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, CapacityOverflow,
+    testing::Values(
+        // 33 characters a line: 1985 lines, then the 1986th fills the view to the last character.
+        CapacityCase {"last line fits without its break", "1,83456,AB,Runner", " 1    01:23.456   Runner   (AB)",
+            " 1    01:23.456   Runner   (AB)"},
+        // 34 characters a line: 1927 lines and 18 characters free, the place, time and spaces.
+        CapacityCase {
+            "cut inside the name", "1,83456,AB,Runnerx", " 1    01:23.456   Runnerx   (AB)", " 1    01:23.456   "},
+        // 32 characters a line: exactly 2048 lines, nothing of the next record fits.
+        CapacityCase {"full to the last line break", "1,83456,A,Runner", " 1    01:23.456   Runner   (A)", ""}));
+
+TEST(DisplayLineAttributes, FollowTheMarkupAndResetForTheBracket)
+{
+    TempDir dir;
+    const std::string path = dir.Write("r.csv", "1,83456,AB,$F00Run$iner\r\n2,0,C,D\r\n");
+    RichEditDocument doc;
+    ASSERT_EQ(Render(doc, path).errorClass, "");
+    ASSERT_EQ(doc.Text(), " 1    01:23.456   Runner   (AB)\r\n 2      00:00.0   D   (C)\r\n");
+
+    const CharAttributes black {false, clBlack, {}};
+    const CharAttributes red {false, 225, {}};
+    const CharAttributes redItalic {false, 225, {TFontStyle::fsItalic}};
+    std::vector<CharAttributes> expected;
+    auto add = [&](std::size_t n, const CharAttributes& a) { expected.insert(expected.end(), n, a); };
+    add(18, black); // place, time and the spaces before the name
+    add(3, red); // Run
+    add(3, redItalic); // ner
+    add(7 + 2, black); // "   (AB)" and the line break
+    add(27, black); // the second record: style reset, colour black
+    ASSERT_EQ(expected.size(), doc.Text().size());
+    for (std::size_t pos = 0; pos < expected.size(); ++pos)
+        EXPECT_EQ(doc.AttributesAt(static_cast<int>(pos)), expected[pos]) << "character " << pos;
+    EXPECT_EQ(doc.SelAttributes().Color(), clBlack);
+    EXPECT_TRUE(doc.SelAttributes().Style().Empty());
+}
+
+TEST(DisplayLineAttributes, NoticeLineIsInTheAutomaticColour)
+{
+    TempDir dir;
+    RichEditDocument doc;
+    doc.SelAttributes().SetColor(0x123456);
+    doc.SelAttributes().SetStyle({TFontStyle::fsBold});
+    ASSERT_EQ(Render(doc, dir.Write("empty.csv", "")).text, kNotice);
+    for (int pos = 0; pos < doc.Length(); ++pos)
+        EXPECT_EQ(doc.AttributesAt(pos), CharAttributes {}) << "character " << pos;
+}
+
+TEST(DisplayLineAttributes, ClearLeavesTheViewUnmodifiedBeforeWriting)
+{
+    TempDir dir;
+    RichEditDocument doc;
+    doc.SetModified(true);
+    Render(doc, (dir.Path() / "missing.csv").string());
+    EXPECT_FALSE(doc.Modified());
+}
+
+TEST(Examples, SeasonRendersWithoutError)
+{
+    RichEditDocument doc;
+    const Outcome o = Render(doc, RANQOR_EXAMPLES "/season.csv");
+    EXPECT_EQ(o.errorClass, "");
+    EXPECT_EQ(o.lineCount, 16);
+}
+
+TEST(Examples, BrokenTimeStopsAtItsFourthRecord)
+{
+    RichEditDocument doc;
+    const Outcome o = Render(doc, RANQOR_EXAMPLES "/broken-time.csv");
+    EXPECT_EQ(o.errorClass, "EConvertError");
+    EXPECT_EQ(o.errorMessage, Invalid("46:29.1"));
+    EXPECT_EQ(o.lineCount, 3);
+}
+
+} // namespace

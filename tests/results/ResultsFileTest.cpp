@@ -1,0 +1,213 @@
+#include "results/ResultsFile.h"
+
+#include "platform/core/Exceptions.h"
+#include "results/ResultsRecord.h"
+#include "results/TestFiles.h"
+
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> ReadAllLines(const std::string& path)
+{
+    ResultsFile file(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (!file.Eof()) {
+        file.ReadLine(line);
+        lines.push_back(line);
+    }
+    file.Close();
+    return lines;
+}
+
+struct LinesCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ResultsFileLines : public testing::TestWithParam<LinesCase> { };
+
+TEST_P(ResultsFileLines, AreSplitAtCarriageReturnsUpToCtrlZ)
+{
+    TempDir dir;
+    EXPECT_EQ(ReadAllLines(dir.Write("r.csv", GetParam().bytes)), GetParam().lines);
+}
+
+const std::string kLong(200000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ResultsFileLines,
+    testing::Values(LinesCase {"empty file", "", {}},
+        LinesCase {"Ctrl-Z first",
+            "\x1a"
+            "1,2,3,4\r\n",
+            {}},
+        LinesCase {"CR LF", "a\r\nb\r\n", {"a", "b"}}, LinesCase {"CR only", "a\rb\r", {"a", "b"}},
+        LinesCase {"no final line end", "a\r\nb", {"a", "b"}}, LinesCase {"blank last line", "a\r\n\r\n", {"a", ""}},
+        LinesCase {"one line end", "\r\n", {""}}, LinesCase {"LF only", "a\nb\n", {"a\nb\n"}},
+        LinesCase {"LF CR", "a\n\rb", {"a\n", "b"}}, LinesCase {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        LinesCase {"Ctrl-Z mid-line",
+            "a\r\nbc\x1a"
+            "de\r\nf\r\n",
+            {"a", "bc"}},
+        LinesCase {"Ctrl-Z after CR", "a\r\x1a\n", {"a"}},
+        LinesCase {"Ctrl-Z at the start of a line", "a\r\n\x1a", {"a"}},
+        LinesCase {"NUL and high bytes are data", std::string("a\0\xff\x98", 4), {std::string("a\0\xff\x98", 4)}},
+        LinesCase {"a line longer than the buffer", kLong + "\r\nz", {kLong, "z"}},
+        LinesCase {"CR LF across the buffer boundary", std::string(ResultsFile::kBufferSize - 1, 'y') + "\r\nz",
+            {std::string(ResultsFile::kBufferSize - 1, 'y'), "z"}},
+        LinesCase {"CR as the last byte of the buffer", std::string(ResultsFile::kBufferSize - 1, 'y') + "\r",
+            {std::string(ResultsFile::kBufferSize - 1, 'y')}},
+        LinesCase {"Ctrl-Z as the first byte of the second buffer",
+            std::string(ResultsFile::kBufferSize, 'y')
+                + "\x1a"
+                  "z",
+            {std::string(ResultsFile::kBufferSize, 'y')}}));
+
+struct OpenErrorCase {
+    const char* what;
+    std::string relativePath; // under a folder holding "file.csv" and "folder/"
+    std::string message;
+};
+
+void PrintTo(const OpenErrorCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ResultsFileOpenError : public testing::TestWithParam<OpenErrorCase> { };
+
+TEST_P(ResultsFileOpenError, GivesTheMessageOfItsCause)
+{
+    TempDir dir;
+    dir.Write("file.csv", "1,0,A,B\r\n");
+    std::filesystem::create_directory(dir.Path() / "folder");
+    try {
+        ResultsFile file((dir.Path() / GetParam().relativePath).string());
+        FAIL() << "opened";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ResultsFileOpenError,
+    testing::Values(OpenErrorCase {"missing file", "missing.csv", "File not found"},
+        OpenErrorCase {"missing folder on the way", "nofolder/x.csv", "Invalid filename"},
+        OpenErrorCase {"file on the way", "file.csv/x.csv", "Invalid filename"},
+        OpenErrorCase {"file with a slash after it", "file.csv/", "Invalid filename"},
+        OpenErrorCase {"a folder", "folder", "I/O error 21"},
+        OpenErrorCase {"a folder with a slash", "folder/", "I/O error 21"},
+        OpenErrorCase {"a name too long", std::string(300, 'n'), "I/O error 36"}));
+
+// Opening runs on its own thread, so a hang fails the test instead of blocking the suite.
+std::string OpenErrorWithin(const std::string& path, std::chrono::seconds limit)
+{
+    auto result = std::make_shared<std::promise<std::string>>();
+    auto future = result->get_future();
+    std::thread([path, result] {
+        try {
+            ResultsFile file(path);
+            std::string line;
+            while (!file.Eof())
+                file.ReadLine(line);
+            result->set_value("opened and read");
+        } catch (const EInOutError& e) {
+            result->set_value(e.Message());
+        }
+    }).detach();
+    if (future.wait_for(limit) != std::future_status::ready)
+        return "still waiting";
+    return future.get();
+}
+
+TEST(ResultsFileSpecialFiles, FifoFailsAtOnceWithoutAWriter)
+{
+    TempDir dir;
+    const std::string fifo = (dir.Path() / "pipe.csv").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(OpenErrorWithin(fifo, std::chrono::seconds(5)), "I/O error 6");
+}
+
+TEST(ResultsFileSpecialFiles, CharacterDeviceFails)
+{
+    EXPECT_EQ(OpenErrorWithin("/dev/null", std::chrono::seconds(5)), "I/O error 6");
+    EXPECT_EQ(OpenErrorWithin("/dev/zero", std::chrono::seconds(5)), "I/O error 6");
+}
+
+TEST(ResultsFileSpecialFiles, SocketFails)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "s.csv").string();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(OpenErrorWithin(path, std::chrono::seconds(5)), "I/O error 6");
+    ::close(fd);
+}
+
+TEST(ResultsFileSpecialFiles, SymbolicLinkToARegularFileIsRead)
+{
+    TempDir dir;
+    const std::string target = dir.Write("file.csv", "a\r\n");
+    std::filesystem::create_symlink(target, dir.Path() / "link.csv");
+    EXPECT_EQ(ReadAllLines((dir.Path() / "link.csv").string()), std::vector<std::string> {"a"});
+}
+
+TEST(ResultsFileAccess, UnreadableFileIsAccessDenied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempDir dir;
+    const std::string path = dir.Write("locked.csv", "a\r\n");
+    ::chmod(path.c_str(), 0);
+    try {
+        ResultsFile file(path);
+        FAIL() << "opened";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "File access denied");
+    }
+}
+
+struct SplitCase {
+    std::string line;
+    std::string place, time, bracket, name;
+};
+
+class RecordSplit : public testing::TestWithParam<SplitCase> { };
+
+TEST_P(RecordSplit, TakesFieldsFromTheLeft)
+{
+    const SplitCase& c = GetParam();
+    const ResultsRecord r = ResultsRecord::Split(c.line);
+    EXPECT_EQ(r.place, c.place);
+    EXPECT_EQ(r.time, c.time);
+    EXPECT_EQ(r.bracket, c.bracket);
+    EXPECT_EQ(r.name, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RecordSplit,
+    testing::Values(SplitCase {"1,83456,AB,Runner", "1", "83456", "AB", "Runner"},
+        SplitCase {"12,83456,Runner", "12", "83456", "", "Runner"},
+        SplitCase {"1,83456,AB,Runner,Jr", "1", "83456", "AB", "Runner,Jr"},
+        SplitCase {"1,83456", "1", "", "", "83456"}, SplitCase {"no comma", "", "", "", "no comma"},
+        SplitCase {"", "", "", "", ""}, SplitCase {",,,", "", "", "", ""},
+        SplitCase {" 1 , 2 ,\"a,b\",c", " 1 ", " 2 ", "\"a", "b\",c"}));
+
+} // namespace
