@@ -61,7 +61,9 @@ int TForm::Width() const
 
 void TForm::SetWidth(int width)
 {
-    resize(std::max(0, width - Frame().left() - Frame().right()), height());
+    // A size of zero or less (a damaged setting, say) would leave a window
+    // nobody can see or grab; keep at least the smallest usable client area.
+    resize(std::max(kMinimumClient.width(), width - Frame().left() - Frame().right()), height());
     layoutControls();
 }
 
@@ -72,7 +74,7 @@ int TForm::Height() const
 
 void TForm::SetHeight(int height)
 {
-    resize(width(), std::max(0, height - Frame().top() - Frame().bottom()));
+    resize(width(), std::max(kMinimumClient.height(), height - Frame().top() - Frame().bottom()));
     layoutControls();
 }
 
@@ -236,8 +238,13 @@ void TForm::closeEvent(QCloseEvent* event)
             OnClose(this, action);
         handled = true;
     });
-    // A failing close handler keeps the window open, as caNone does.
-    if (!handled || action == TCloseAction::caNone) {
+    // A failing close handler keeps the window open, as caNone does. When it
+    // fails again at the very next close, the window closes all the same:
+    // a handler that can never succeed (settings that can't be saved) must
+    // not keep the user from quitting.
+    const bool failedBefore = m_closeFailed;
+    m_closeFailed = !handled;
+    if ((!handled && !failedBefore) || action == TCloseAction::caNone) {
         event->ignore();
         return;
     }

@@ -103,4 +103,7 @@ private:
     bool m_loading = true;
     bool m_focusGiven = false;
     bool m_redirecting = false;
+    bool m_closeFailed = false; // the previous close failed in OnClose
+
+    static constexpr QSize kMinimumClient {120, 60};
 };

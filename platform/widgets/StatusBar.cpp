@@ -3,14 +3,15 @@
 #include "platform/core/CodePage.h"
 
 #include <QLabel>
+#include <QSizeGrip>
 
 TStatusBar::TStatusBar(QWidget* parent)
-    : QStatusBar(parent)
+    : QWidget(parent)
     , m_label(new QLabel(this))
+    , m_grip(new QSizeGrip(this))
 {
     m_label->setTextFormat(Qt::PlainText);
-    addWidget(m_label, 1);
-    setSizeGripEnabled(true);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -26,4 +27,12 @@ void TStatusBar::SetSimpleText(const std::string& text)
         return;
     m_simpleText = text;
     m_label->setText(FromCodePage(text));
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QSize grip = m_grip->sizeHint().boundedTo(size());
+    m_grip->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(), grip.height());
+    m_label->setGeometry(2, 0, std::max(0, width() - grip.width() - 4), height());
 }

@@ -108,6 +108,12 @@ TEST_F(LabelTest, AlignmentAndLayoutPlaceTheText)
         label->SetLayout(c.layout);
         EXPECT_EQ(inkBounds(grabImage(*label), kBlue), topLeft.translated(c.shift));
     }
+
+    // Right-to-left reading mirrors the alignment.
+    label->SetAlignment(TAlignment::taLeftJustify);
+    label->SetLayout(TTextLayout::tlTop);
+    label->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(inkBounds(grabImage(*label), kBlue), topLeft.translated(spareX, 0));
 }
 
 // Records the calls of the text-drawing step and draws nothing.
