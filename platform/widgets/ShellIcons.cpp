@@ -1,0 +1,86 @@
+#include "platform/widgets/ShellIcons.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QStandardPaths>
+
+namespace {
+
+ShellIcons::TLookup& lookupOverride()
+{
+    static ShellIcons::TLookup lookup;
+    return lookup;
+}
+
+// Without a desktop session (a bare X server, the offscreen platform) Qt knows
+// no icon theme and falls back to its few built-in pictures. Adwaita is
+// installed with the program, so it is the theme then, and the fallback of a
+// desktop theme that lacks an icon. Runs once; it only configures the lookup.
+void prepareTheme()
+{
+    static const bool prepared = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = QDir(dir).filePath(QStringLiteral("icons"));
+            if (!paths.contains(icons))
+                paths << icons;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        const QString adwaita = QStringLiteral("Adwaita");
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(adwaita);
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
+            QIcon::setFallbackThemeName(adwaita);
+        return true;
+    }();
+    (void)prepared;
+}
+
+QIcon lookUp(ShellIcons::TKind kind, const std::string& path, const std::function<QIcon()>& fromTheme)
+{
+    if (const ShellIcons::TLookup& lookup = lookupOverride())
+        return lookup(kind, path);
+    prepareTheme();
+    return fromTheme();
+}
+
+QFileInfo fileInfo(const std::string& path)
+{
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+} // namespace
+
+QIcon ShellIcons::Entry(const std::string& path)
+{
+    return lookUp(TKind::Entry, path, [&] { return QFileIconProvider().icon(fileInfo(path)); });
+}
+
+QIcon ShellIcons::VolumeRoot(const std::string& root)
+{
+    // The mount table tells no drive type, so every volume shows the theme's drive.
+    return lookUp(TKind::VolumeRoot, root, [] { return QFileIconProvider().icon(QAbstractFileIconProvider::Drive); });
+}
+
+QIcon ShellIcons::Folder(bool open)
+{
+    return lookUp(open ? TKind::FolderOpen : TKind::FolderClosed, {}, [open] {
+        const QIcon closed = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
+        return open ? QIcon::fromTheme(QStringLiteral("folder-open"), closed) : closed;
+    });
+}
+
+void ShellIcons::SetLookup(TLookup lookup)
+{
+    lookupOverride() = std::move(lookup);
+}
+
+QIcon ShellIcons::SolidIcon(const QColor& color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QIcon>
+#include <QRect>
+#include <functional>
+#include <string>
+
+// The small icons the browsing controls draw, from the icon theme at 16 x 16.
+// Every call looks the icon up anew; the caller draws it and lets it go, so
+// nothing here outlives one item's drawing (the theme's own loader may keep
+// decoded images, which is Qt's matter).
+class ShellIcons final {
+public:
+    ShellIcons() = delete;
+
+    enum class TKind { Entry, VolumeRoot, FolderClosed, FolderOpen };
+
+    // The icon of a file or folder itself: a file's type icon, a folder's icon.
+    static QIcon Entry(const std::string& path);
+    // The icon of a volume, asked for by its root path.
+    static QIcon VolumeRoot(const std::string& root);
+    // The theme's generic folder icon, whatever folder is meant.
+    static QIcon Folder(bool open);
+
+    // Test seam: every lookup goes to `lookup` (with the kind and the path
+    // asked about; empty for the generic folder) until it is reset with an
+    // empty function. Tests hand out solid-colour icons to find them on grabs.
+    using TLookup = std::function<QIcon(TKind kind, const std::string& path)>;
+    static void SetLookup(TLookup lookup);
+
+    // Where a 16 x 16 icon goes in an item: half the spare height below the
+    // top, the halving truncated toward zero (a row of 13 puts it 1 above).
+    static int IconTop(const QRect& item) { return item.top() + (item.height() - 16) / 2; }
+
+    // A 16 x 16 icon of one colour, for the seam above.
+    static QIcon SolidIcon(const QColor& color);
+};
