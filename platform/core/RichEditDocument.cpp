@@ -61,11 +61,8 @@ TFontStyles TTextAttributes::Style() const
 int TRichEditStrings::Count() const
 {
     const std::string& text = m_doc.m_text;
-    int lines = 1;
-    for (std::size_t pos = text.find("\r\n"); pos != std::string::npos; pos = text.find("\r\n", pos + kLineBreak))
-        ++lines;
     const bool lastLineEmpty = text.empty() || (text.size() >= 2 && isLineBreakAt(text, text.size() - 2));
-    return lastLineEmpty ? lines - 1 : lines;
+    return lastLineEmpty ? m_doc.m_lineBreaks : m_doc.m_lineBreaks + 1;
 }
 
 std::string TRichEditStrings::Strings(int i) const
@@ -125,6 +122,7 @@ void RichEditDocument::Clear()
     m_text.clear();
     m_attr.clear();
     resetAttributeTable();
+    m_lineBreaks = 0;
     m_selStart = m_selEnd = 0;
     m_insertion = CharAttributes {};
     m_modified = false;
@@ -147,7 +145,11 @@ void RichEditDocument::SetSelText(std::string_view text)
 
     const auto start = static_cast<std::size_t>(m_selStart);
     const std::uint32_t attr = intern(m_insertion);
+    // Keep the line break count without rescanning the text: a break can only
+    // appear or vanish where the replaced range meets its neighbours.
+    m_lineBreaks -= lineBreaksIn(m_selStart - 1, m_selEnd + 1);
     m_text.replace(start, static_cast<std::size_t>(removed), text.substr(0, take));
+    m_lineBreaks += lineBreaksIn(m_selStart - 1, m_selStart + static_cast<int>(take) + 1);
     m_attr.erase(m_attr.begin() + static_cast<std::ptrdiff_t>(start),
         m_attr.begin() + static_cast<std::ptrdiff_t>(start + static_cast<std::size_t>(removed)));
     m_attr.insert(m_attr.begin() + static_cast<std::ptrdiff_t>(start), take, attr);
@@ -215,6 +217,18 @@ std::vector<int> RichEditDocument::LineStarts() const
     for (std::size_t pos = m_text.find("\r\n"); pos != std::string::npos; pos = m_text.find("\r\n", pos + kLineBreak))
         starts.push_back(static_cast<int>(pos) + kLineBreak);
     return starts;
+}
+
+int RichEditDocument::lineBreaksIn(int from, int to) const
+{
+    from = std::max(from, 0);
+    to = std::min(to, Length());
+    int count = 0;
+    for (int i = from; i + 1 < to; ++i) {
+        if (m_text[static_cast<std::size_t>(i)] == '\r' && m_text[static_cast<std::size_t>(i) + 1] == '\n')
+            ++count;
+    }
+    return count;
 }
 
 std::uint32_t RichEditDocument::intern(const CharAttributes& attributes)

@@ -145,11 +145,13 @@ private:
 
     std::uint32_t intern(const CharAttributes& attributes);
     void resetAttributeTable();
+    int lineBreaksIn(int from, int to) const; // CR LF pairs starting within [from, to - 1)
     CharAttributes selectionAttributes() const;
     void modifySelectionAttributes(const std::function<void(CharAttributes&)>& change);
     void changed();
 
     std::string m_text;
+    int m_lineBreaks = 0; // CR LF pairs in m_text
     std::vector<std::uint32_t> m_attr; // per character, index into m_table
     std::vector<CharAttributes> m_table; // distinct attribute sets since the last Clear
     std::unordered_map<std::uint64_t, std::uint32_t> m_index; // attribute key -> table entry

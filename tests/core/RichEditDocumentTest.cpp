@@ -69,6 +69,33 @@ TEST_F(RichEditDocumentTest, CountIgnoresOnlyAFinalEmptyLine)
     EXPECT_EQ(doc.Lines().Count(), 3);
 }
 
+TEST_F(RichEditDocumentTest, CountFollowsEditsThatSplitAndJoinLineBreaks)
+{
+    // Edits that land between a CR and its LF, or put one next to the other,
+    // checked against a plain count of the text.
+    auto scanned = [&] {
+        const std::string& t = doc.Text();
+        int breaks = 0;
+        for (std::size_t i = 0; i + 1 < t.size(); ++i)
+            breaks += t[i] == '\r' && t[i + 1] == '\n';
+        const bool lastEmpty = t.empty() || (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0);
+        return lastEmpty ? breaks : breaks + 1;
+    };
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char pieces[][4] = {"\r", "\n", "\r\n", "a", "\n\r", ""};
+    for (int step = 0; step < 2000; ++step) {
+        const int a = static_cast<int>(next(static_cast<unsigned>(doc.Length() + 1)));
+        const int b = a + static_cast<int>(next(3));
+        doc.SetSelection(a, b);
+        write(pieces[next(6)]);
+        ASSERT_EQ(doc.Lines().Count(), scanned()) << "step " << step;
+    }
+}
+
 TEST_F(RichEditDocumentTest, AppendingTheEmptySelectionInsertsAtTheCaret)
 {
     write("ab");
