@@ -297,11 +297,13 @@ void TRichEdit::WMPaint(QPaintEvent* event)
     }
 }
 
-void TRichEdit::WMSetFocus(Qt::FocusReason reason)
+void TRichEdit::WMSetFocus(Qt::FocusReason)
 {
-    // The focus coming back with the window, or from our own context menu, is
-    // no entry into this control.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && OnEnter)
+    // The focus coming back with the window, or from a popup menu, to the
+    // control that had it is no entry into the control.
+    const bool entered = !m_stillFocusedControl;
+    m_stillFocusedControl = false;
+    if (entered && OnEnter)
         OnEnter(this);
     restartCaret();
 }
@@ -393,6 +395,7 @@ void TRichEdit::focusInEvent(QFocusEvent* event)
 void TRichEdit::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    m_stillFocusedControl = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
     m_blinkTimer.stop();
     m_dragging = false;
     m_autoScrollTimer.stop();

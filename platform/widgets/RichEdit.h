@@ -94,7 +94,8 @@ protected:
     // Paint: the background and the visible lines. The caret is drawn after
     // this, as the platform draws it over the control's picture.
     virtual void WMPaint(QPaintEvent* event);
-    // Focus gained: OnEnter (when the focus comes from another control), then
+    // Focus gained: OnEnter (unless the focus only returns with the window or
+    // from a popup menu), then
     // the caret is shown at the selection.
     virtual void WMSetFocus(Qt::FocusReason reason);
     // Hit test: arrives before every mouse message over the text, movement
@@ -186,6 +187,9 @@ private:
     QPoint m_dragPoint;
     QTimer m_autoScrollTimer;
     bool m_menuOpen = false;
+    // The focus left only with the window or for a popup: this is still the
+    // window's focused control.
+    bool m_stillFocusedControl = false;
 
     int m_wheelAccumulator = 0;
 };
