@@ -70,6 +70,16 @@ void sendWheel(QWidget* viewport, int delta)
     QApplication::sendEvent(viewport, &event);
 }
 
+void activate(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (!window.isActiveWindow() && clock.elapsed() < 2000)
+        QCoreApplication::processEvents();
+}
+
 // Pixel darker than the background by a clear margin: ink of a glyph or line.
 bool isInk(QRgb pixel)
 {
@@ -94,12 +104,7 @@ protected:
 
     void showFocused()
     {
-        m_view.show();
-        m_view.activateWindow();
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_view.isActiveWindow() && clock.elapsed() < 2000)
-            QCoreApplication::processEvents();
+        activate(m_view);
         m_view.setFocus(Qt::OtherFocusReason);
         settle();
     }
@@ -520,12 +525,7 @@ TEST_F(RichEditTest, EnterRaisedOnFocusFromAnotherControl)
         EXPECT_EQ(sender, &m_view);
         ++enters;
     };
-    window.show();
-    window.activateWindow();
-    QElapsedTimer clock;
-    clock.start();
-    while (!window.isActiveWindow() && clock.elapsed() < 2000)
-        QCoreApplication::processEvents();
+    activate(window);
     other.setFocus(Qt::OtherFocusReason);
     m_view.setFocus(Qt::TabFocusReason);
     EXPECT_EQ(enters, 1);
