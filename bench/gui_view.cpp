@@ -6,6 +6,7 @@
 //
 // --show keeps the filled view on screen for a look at it (under Xvfb, say).
 
+#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/RichEdit.h"
 
@@ -58,7 +59,7 @@ void fill(RichEditDocument& doc)
             doc.SelAttributes().SetColor(clBlack);
             doc.SelAttributes().SetStyle({});
             doc.SetSelText(head);
-            for (int part = 0; part < 6; ++part) {
+            for (int part = 0; part < 5; ++part) {
                 doc.SelAttributes().SetColor(colours[next() % std::size(colours)]);
                 TFontStyles style;
                 const unsigned s = next();
@@ -72,7 +73,7 @@ void fill(RichEditDocument& doc)
                     style.Include(TFontStyle::fsStrikeOut);
                 doc.SelAttributes().SetStyle(style);
                 const std::string word = names[next() % std::size(names)];
-                doc.SetSelText(part % 2 ? word.substr(0, 3) : word);
+                doc.SetSelText(part % 2 ? word.substr(0, 2) : word.substr(0, 5));
             }
             doc.SelAttributes().SetColor(clWindowText);
             doc.SelAttributes().SetStyle({});
@@ -141,10 +142,25 @@ int main(int argc, char** argv)
     if (showSeconds > 0) {
         TRichEdit view;
         view.setWindowTitle(QStringLiteral("view"));
-        view.resize(640, 400);
+        view.resize(421, 237); // the view's size in the main window
         fill(view.Document());
-        view.Document().SetSelection(200, 260);
+        // One long line, so the horizontal scroll bar has something to show.
+        view.Document().SetSelection(0, 100);
+        view.SetSelText(std::string(95, '-') + "|");
+        // What the first lines should look like, for comparing with the screen.
+        const RichEditDocument& doc = view.Document();
+        view.Document().ForEachRun(0, doc.LineStarts()[4], [&](int from, int to, const CharAttributes& a) {
+            std::printf("%5d-%-5d %-8s %c%c%c%c \"%s\"\n", from, to,
+                a.autoColor ? "auto" : qPrintable(QStringLiteral("%1").arg(a.color, 6, 16, QLatin1Char('0'))),
+                a.style.Contains(TFontStyle::fsBold) ? 'B' : '-', a.style.Contains(TFontStyle::fsItalic) ? 'I' : '-',
+                a.style.Contains(TFontStyle::fsUnderline) ? 'U' : '-',
+                a.style.Contains(TFontStyle::fsStrikeOut) ? 'S' : '-',
+                qPrintable(FromCodePage(
+                    doc.Text().substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)))));
+        });
+        view.Document().SetSelection(150, 210);
         view.show();
+        view.activateWindow();
         view.setFocus();
         QElapsedTimer clock;
         clock.start();
@@ -189,8 +205,20 @@ int main(int argc, char** argv)
         writes.push_back(view.paintedAt);
     }
     std::sort(writes.begin(), writes.end());
-    std::printf("sink writes of a full file to painted: median %.2f ms, worst %.2f ms\n", ms(writes[writes.size() / 2]),
-        ms(writes.back()));
+    // The same writes into a document that no view shows: what the view adds
+    // to a rewrite is the difference.
+    std::vector<qint64> fills;
+    for (int i = 0; i < runs; ++i) {
+        RichEditDocument alone;
+        QElapsedTimer clock;
+        clock.start();
+        fill(alone);
+        fills.push_back(clock.nsecsElapsed());
+    }
+    std::sort(fills.begin(), fills.end());
+    std::printf("sink writes of a full file to painted: median %.2f ms, worst %.2f ms (the writes alone, no view: "
+                "median %.2f ms)\n",
+        ms(writes[writes.size() / 2]), ms(writes.back()), ms(fills[fills.size() / 2]));
 
     const auto mb = [](std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); };
     std::printf("heap: document alone %.2f MB; shown view with document %.2f MB on the first run (font caches "
