@@ -107,7 +107,10 @@ TRichEdit::TRichEdit(QWidget* parent)
 
     m_doc.SetChangeListener([this] {
         // Thousands of sink writes make one repaint: the listener stays
-        // quiet until the queued sync acknowledges the change.
+        // quiet until the queued sync acknowledges the change. A batch that
+        // starts by emptying the text is a new text, shown from its start.
+        if (m_doc.Length() == 0)
+            m_showFromStart = true;
         QMetaObject::invokeMethod(this, &TRichEdit::documentChanged, Qt::QueuedConnection);
     });
 }
@@ -583,6 +586,11 @@ void TRichEdit::syncDocument()
     m_doc.AcknowledgeChange();
     if (stale)
         updateScrollBars();
+    if (m_showFromStart) {
+        m_showFromStart = false;
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+    }
 }
 
 void TRichEdit::updateScrollBars()

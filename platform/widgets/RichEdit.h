@@ -159,6 +159,7 @@ private:
     RichEditDocument m_doc;
     TColor m_color = clWindow;
     bool m_readOnly = false;
+    bool m_showFromStart = false; // the text was replaced since the last sync
 
     // Derived from the document at m_linesRevision.
     mutable std::vector<int> m_lineStarts {0};

@@ -568,3 +568,33 @@ TEST_F(RichEditTest, HiddenCaretComesBackWithTheNextCaretMove)
     EXPECT_TRUE(m_view.CaretShown());
     EXPECT_TRUE(caretInked());
 }
+
+TEST_F(RichEditTest, NewTextShowsFromItsStartWhileWritesKeepThePlace)
+{
+    RichEditDocument& doc = m_view.Document();
+    auto writeFile = [&](int lines) {
+        doc.Clear();
+        for (int i = 0; i < lines; ++i)
+            doc.Lines().Add(std::string(100, 'x'));
+    };
+    writeFile(200);
+    m_view.show();
+    settle();
+    QScrollBar* v = m_view.verticalScrollBar();
+    QScrollBar* h = m_view.horizontalScrollBar();
+    v->setValue(v->maximum());
+    h->setValue(h->maximum());
+    ASSERT_GT(v->value(), 0);
+    ASSERT_GT(h->value(), 0);
+
+    // Writes that add to the text leave the view where the user put it.
+    const int place = v->value();
+    doc.Lines().Add("more");
+    settle();
+    EXPECT_EQ(v->value(), place);
+
+    writeFile(150);
+    settle();
+    EXPECT_EQ(v->value(), 0);
+    EXPECT_EQ(h->value(), 0);
+}
