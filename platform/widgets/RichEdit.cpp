@@ -788,9 +788,13 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
     case VK_LEFT:
         if (!extend && m_doc.SelLength() > 0)
             moveCaret(m_doc.SelStart(), false);
-        else if (ctrl)
-            moveCaret(wordStart(std::max(0, caret - 1) - (isLineBreakAt(m_doc.Text(), caret - 2) ? 1 : 0)), extend);
-        else
+        else if (ctrl) {
+            // Back over what separates the words, then to the start of the word.
+            int pos = caret;
+            while (pos > 0 && !isWordChar(m_doc.Text()[static_cast<std::size_t>(pos) - 1]))
+                --pos;
+            moveCaret(wordStart(pos), extend);
+        } else
             moveCaret(caret - (isLineBreakAt(m_doc.Text(), caret - 2) ? 2 : 1), extend);
         break;
     case VK_RIGHT:

@@ -426,6 +426,13 @@ TEST_F(RichEditTest, SelectAndCopyWithKeysAndMouse)
     EXPECT_EQ(m_view.Document().SelStart(), 12);
     sendKey(m_view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(m_view.Document().SelStart(), m_view.Document().Length());
+    // Word steps cross line breaks: back to "second", back to the Cyrillic word, on to "second".
+    sendKey(m_view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(m_view.Document().SelStart(), 11);
+    sendKey(m_view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(m_view.Document().SelStart(), 7);
+    sendKey(m_view, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(m_view.Document().SelStart(), 11);
 }
 
 TEST_F(RichEditTest, EditingWhenNotReadOnly)
