@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/core/SettingsFile.h"
+#include "platform/core/SettingsStore.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Root keys. Only the current user's root has a store here; opening a key
+// under any other root fails as a refused key would.
+using HKEY = std::uint32_t;
+inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+inline constexpr HKEY HKEY_USERS = 0x80000003u;
+
+// Access to the per-user settings store: one open key at a time, typed values
+// read and written by name. Names are single-byte program text; key and value
+// names compare ignoring letter case.
+//
+// The store is read when a key is opened. Every write goes to the file at
+// once (merged with what is there, replaced atomically), so a write that
+// cannot reach the disk fails where the caller can see it, and nothing is left
+// to flush when the object is released.
+class TRegistry final {
+public:
+    TRegistry() = default;
+    ~TRegistry() { CloseKey(); }
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    HKEY RootKey() const { return m_rootKey; }
+    // Changing the root closes the open key.
+    void SetRootKey(HKEY root);
+
+    // "\a\b" starts at the root, "a\b" at the open key (at the root when none
+    // is open); a trailing "\" is allowed. With canCreate the key and any
+    // missing keys above it are created. False, and nothing thrown, when the
+    // key is missing or cannot be created; the open key then stays as it was.
+    bool OpenKey(const std::string& key, bool canCreate);
+    void CloseKey();
+    // The open key's path from the root, as the store spells it.
+    std::string CurrentPath() const;
+
+    // A missing value, or one without data, is empty text; other types than
+    // REG_SZ and REG_EXPAND_SZ throw "Invalid data type for '%s'".
+    std::string ReadString(const std::string& name) const;
+    // A missing value or more than 4 bytes throws "Failed to get data for
+    // '%s'"; other types than REG_DWORD throw "Invalid data type for '%s'".
+    std::int32_t ReadInteger(const std::string& name) const;
+    // Both replace any value of that name, whatever its type, and throw
+    // "Failed to set data for '%s'" when the store cannot be written.
+    void WriteString(const std::string& name, const std::string& value);
+    void WriteInteger(const std::string& name, std::int32_t value);
+
+private:
+    std::optional<SettingsPath> resolve(const std::string& key) const;
+    void writeValue(const std::string& name, std::uint32_t type, std::string data);
+
+    HKEY m_rootKey = HKEY_CURRENT_USER;
+    // Where the store lives is taken from the environment when the object is made.
+    SettingsFile m_file;
+    // What this object last read or wrote of the store.
+    SettingsStore m_store;
+    std::optional<SettingsPath> m_currentKey;
+};

@@ -1,0 +1,296 @@
+#include "platform/widgets/Form.h"
+
+#include "platform/core/CodePage.h"
+#include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/SystemPalette.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+// The layouts are given for a window font whose text height is 13.
+constexpr int designTextHeight = 13;
+
+int mulDiv(int value, int numerator, int denominator)
+{
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+} // namespace
+
+TForm::TForm(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    SetFont(m_font);
+    SetColor(m_color);
+    qApp->installEventFilter(this);
+}
+
+TForm::~TForm()
+{
+    qApp->removeEventFilter(this);
+}
+
+QMargins TForm::Frame()
+{
+    return QMargins(4, 30, 4, 4);
+}
+
+void TForm::SetLeft(int left)
+{
+    move(left, y());
+}
+
+void TForm::SetTop(int top)
+{
+    move(x(), top);
+}
+
+int TForm::Width() const
+{
+    return width() + Frame().left() + Frame().right();
+}
+
+void TForm::SetWidth(int width)
+{
+    resize(std::max(0, width - Frame().left() - Frame().right()), height());
+    layoutControls();
+}
+
+int TForm::Height() const
+{
+    return height() + Frame().top() + Frame().bottom();
+}
+
+void TForm::SetHeight(int height)
+{
+    resize(width(), std::max(0, height - Frame().top() - Frame().bottom()));
+    layoutControls();
+}
+
+void TForm::SetCaption(const std::string& caption)
+{
+    m_caption = caption;
+    setWindowTitle(FromCodePage(caption));
+}
+
+void TForm::SetColor(TColor color)
+{
+    m_color = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ColorToQColor(color));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void TForm::SetFont(const TFont& font)
+{
+    m_font = font;
+    setFont(font.ToQFont());
+}
+
+void TForm::SetActiveControl(QWidget* control)
+{
+    m_activeControl = control;
+    if (control && isActiveWindow())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::Place(QWidget* control, int left, int top, int width, int height, TAnchors anchors, int tabOrder)
+{
+    if (control->parentWidget() != this)
+        control->setParent(this);
+    m_placements.push_back({control, QRect(left, top, width, height), size(), anchors, TAlign::alNone, tabOrder});
+    layoutControls();
+    if (!m_loading)
+        applyTabOrder();
+}
+
+void TForm::AlignBottom(QWidget* control, int height)
+{
+    if (control->parentWidget() != this)
+        control->setParent(this);
+    m_placements.push_back({control, QRect(0, 0, 0, height), size(), {}, TAlign::alBottom, -1});
+    layoutControls();
+}
+
+int TForm::Scaled(int value) const
+{
+    return mulDiv(value, m_scaleNumerator, designTextHeight);
+}
+
+void TForm::AfterConstruction()
+{
+    if (m_loading)
+        endLoading();
+    Guarded([&] {
+        if (OnCreate)
+            OnCreate(this);
+    });
+}
+
+void TForm::endLoading()
+{
+    m_loading = false;
+    m_scaleNumerator = std::max(1, m_font.TextHeight());
+    if (m_scaleNumerator != designTextHeight) {
+        // Controls with their own font are scaled as the window's is; the
+        // others inherit the scaled window font.
+        for (const Placement& p : m_placements) {
+            if (p.control && p.control->testAttribute(Qt::WA_SetFont) && p.control->font().pixelSize() > 0) {
+                QFont f = p.control->font();
+                f.setPixelSize(std::max(1, Scaled(f.pixelSize())));
+                p.control->setFont(f);
+            }
+        }
+        TFont scaledFont = m_font;
+        scaledFont.Height = Scaled(m_font.Height);
+        SetFont(scaledFont);
+        for (Placement& p : m_placements) {
+            p.rect = QRect(Scaled(p.rect.x()), Scaled(p.rect.y()), Scaled(p.rect.width()), Scaled(p.rect.height()));
+            p.client = QSize(Scaled(p.client.width()), Scaled(p.client.height()));
+        }
+        resize(Scaled(width()), Scaled(height()));
+    }
+    layoutControls();
+    applyTabOrder();
+}
+
+void TForm::layoutControls()
+{
+    const int w = width();
+    const int h = height();
+    for (const Placement& p : m_placements) {
+        if (!p.control)
+            continue;
+        if (p.align == TAlign::alBottom) {
+            p.control->setGeometry(0, h - p.rect.height(), w, p.rect.height());
+            continue;
+        }
+        // Anchored to both sides: keeps both distances and stretches; to the
+        // far side only: moves with it; to neither: keeps its relative centre.
+        auto axis = [](int pos, int len, int grow, bool nearSide, bool farSide, int& outPos, int& outLen) {
+            outPos = pos;
+            outLen = len;
+            if (nearSide && farSide)
+                outLen = std::max(0, len + grow);
+            else if (farSide)
+                outPos = pos + grow;
+            else if (!nearSide)
+                outPos = pos + grow / 2;
+        };
+        int x = 0, cw = 0, y = 0, ch = 0;
+        axis(p.rect.x(), p.rect.width(), w - p.client.width(), p.anchors.Contains(TAnchorKind::akLeft),
+            p.anchors.Contains(TAnchorKind::akRight), x, cw);
+        axis(p.rect.y(), p.rect.height(), h - p.client.height(), p.anchors.Contains(TAnchorKind::akTop),
+            p.anchors.Contains(TAnchorKind::akBottom), y, ch);
+        p.control->setGeometry(x, y, cw, ch);
+    }
+}
+
+void TForm::applyTabOrder()
+{
+    std::vector<const Placement*> ordered;
+    for (const Placement& p : m_placements) {
+        if (p.control && p.tabOrder >= 0)
+            ordered.push_back(&p);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->tabOrder < b->tabOrder; });
+    for (std::size_t i = 1; i < ordered.size(); ++i)
+        QWidget::setTabOrder(ordered[i - 1]->control, ordered[i]->control);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible && m_loading)
+        endLoading();
+    if (visible && !isVisible() && m_position == TPosition::poScreenCenter) {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect area = s->geometry();
+            move(area.x() + std::max(0, (area.width() - Width()) / 2),
+                area.y() + std::max(0, (area.height() - Height()) / 2));
+        }
+    }
+    QWidget::setVisible(visible);
+    if (visible && !m_focusGiven && m_activeControl) {
+        m_focusGiven = true;
+        m_activeControl->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    TCloseAction action = TCloseAction::caHide;
+    bool handled = false;
+    Guarded([&] {
+        if (OnClose)
+            OnClose(this, action);
+        handled = true;
+    });
+    // A failing close handler keeps the window open, as caNone does.
+    if (!handled || action == TCloseAction::caNone) {
+        event->ignore();
+        return;
+    }
+    if (action == TCloseAction::caMinimize) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
+    event->accept();
+    emit Closed();
+    if (action == TCloseAction::caFree)
+        deleteLater();
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+bool TForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && m_activeControl && !focusWidget())
+        m_activeControl->setFocus(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() && !m_redirecting)
+        return redirectWheel(static_cast<QWidget*>(watched), event);
+    return QWidget::eventFilter(watched, event);
+}
+
+// Wheel input goes to the control that has the keyboard focus, whichever
+// control the pointer is over; a scroll area takes it at its viewport, where
+// the mouse would have delivered it.
+bool TForm::redirectWheel(QWidget* receiver, QEvent* event)
+{
+    if (receiver->window() != this)
+        return false;
+    QWidget* focus = focusWidget();
+    if (!focus || focus == receiver || focus->isAncestorOf(receiver))
+        return false;
+    QWidget* target = focus;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(focus))
+        target = area->viewport();
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPointF position = target->mapFromGlobal(wheel->globalPosition());
+    QWheelEvent copy(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+        wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());
+    m_redirecting = true;
+    QApplication::sendEvent(target, &copy);
+    m_redirecting = false;
+    return true;
+}

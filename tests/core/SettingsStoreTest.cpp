@@ -1,0 +1,296 @@
+#include "platform/core/SettingsStore.h"
+
+#include "RegistryTestHome.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Registry.h"
+#include "platform/core/SettingsFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+const SettingsPath ranqor = {"Software", "Brevanta", "Ranqor"};
+
+// What a first close writes: the file a user finds and may edit.
+const std::string savedFile = "; Ranqor settings: each [key] under the user's root, then its values.\n"
+                              "; \"text\", expand:\"text\", dword:0x00000000 or decimal, hex:00,01 or "
+                              "hex(type):00,01.\n"
+                              "; Edit only while Ranqor is closed; it rewrites this file when it saves.\n"
+                              "\n"
+                              "[Software]\n"
+                              "\n"
+                              "[Software\\Brevanta]\n"
+                              "\n"
+                              "[Software\\Brevanta\\Ranqor]\n"
+                              "\"File\"=\"/home/ann/Гонки/r1.csv\"\n"
+                              "\"Dir\"=\"/home/ann/Гонки\"\n"
+                              "\"Color\"=dword:0x80000005\n"
+                              "\"Width\"=dword:0x00000326\n"
+                              "\"Height\"=dword:0x00000140\n";
+
+std::string dword(std::uint32_t v)
+{
+    return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v >> 16 & 0xFF),
+        static_cast<char>(v >> 24)};
+}
+
+// The values of the settings key as "name type data" lines, to compare stores.
+std::string describe(const SettingsStore& store, const SettingsPath& key = ranqor)
+{
+    std::string out;
+    for (const char* name : {"File", "Dir", "Color", "Width", "Height", "V"}) {
+        if (const SettingsValue* value = store.FindValue(key, name))
+            out += value->name + " " + std::to_string(value->type) + " " + value->data + "\n";
+    }
+    return out;
+}
+
+TEST(SettingsStoreTest, TheFileShowsKeysAndValuesReadably)
+{
+    SettingsStore store;
+    store.SetValue(ranqor, "File", REG_SZ, std::string("/home/ann/\xC3\xEE\xED\xEA\xE8/r1.csv") + '\0');
+    store.SetValue(ranqor, "Dir", REG_SZ, std::string("/home/ann/\xC3\xEE\xED\xEA\xE8") + '\0');
+    store.SetValue(ranqor, "Color", REG_DWORD, dword(0x80000005));
+    store.SetValue(ranqor, "Width", REG_DWORD, dword(806));
+    store.SetValue(ranqor, "Height", REG_DWORD, dword(320));
+    EXPECT_EQ(store.Serialize(), savedFile);
+    EXPECT_EQ(describe(SettingsStore::Parse(savedFile)), describe(store));
+}
+
+TEST(SettingsStoreTest, EveryNameTypeAndByteSurvivesTheText)
+{
+    std::string allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes += static_cast<char>(b);
+    const SettingsPath odd = {"K]ey [x]", " \xC8\xEC\xFF \"q\""};
+    SettingsStore store;
+    store.SetValue(odd, allBytes, REG_BINARY, allBytes);
+    store.SetValue(odd, "", REG_SZ, allBytes.substr(1) + '\0');
+    store.SetValue(odd, "x\n=y", REG_EXPAND_SZ, "\\\"\t\r\n\x98" + std::string(1, '\0'));
+    // Data the quoted forms cannot carry falls back to bytes with the type kept.
+    store.SetValue(odd, "no zero", REG_SZ, "ab");
+    store.SetValue(odd, "inner zero", REG_EXPAND_SZ, std::string("a\0b\0", 4));
+    store.SetValue(odd, "short dword", REG_DWORD, "\x01\x02");
+    store.SetValue(odd, "type", 0xFFFFFFFFu, "\x7F");
+    store.SetValue(odd, "nothing", REG_NONE, "");
+    store.CreateKey({"Empty", "Key"});
+
+    const std::string text = store.Serialize();
+    const SettingsStore back = SettingsStore::Parse(text);
+    EXPECT_EQ(back.Serialize(), text);
+    for (const std::string& name : {allBytes, std::string(), std::string("x\n=y"), std::string("no zero"),
+             std::string("inner zero"), std::string("short dword"), std::string("type"), std::string("nothing")}) {
+        const SettingsValue* before = store.FindValue(odd, name);
+        const SettingsValue* after = back.FindValue(odd, name);
+        ASSERT_TRUE(after) << name;
+        EXPECT_EQ(after->name, before->name);
+        EXPECT_EQ(after->type, before->type) << name;
+        EXPECT_EQ(after->data, before->data) << name;
+    }
+    EXPECT_TRUE(back.FindKey({"empty", "KEY"}));
+}
+
+TEST(SettingsStoreTest, HandEditedLinesReadAsAPersonMeansThem)
+{
+    struct Case {
+        const char* line;
+        std::string expected; // the value as "name type data", "" for a line that is skipped
+    };
+    const Case cases[] = {
+        {"\"V\"=\"a\"", "V 1 a\0"s},
+        {"  \"V\" \t= \"a\"  ", "V 1 a\0"s},
+        {"\"V\"=\"a\"\r", "V 1 a\0"s},
+        {"\"V\"=DWORD:0X1f", "V 4 \x1F\0\0\0"s},
+        {"\"V\"=dword:806", "V 4 \x26\x03\0\0"s},
+        {"\"V\"=dword:-1", "V 4 \xFF\xFF\xFF\xFF"s},
+        {"\"V\"=dword:4294967295", "V 4 \xFF\xFF\xFF\xFF"s},
+        {"\"V\"=hex: 01 , 02", "V 3 \x01\x02"s},
+        {"\"V\"=\"日\"", "V 1 ?\0"s}, // no such letter in the program's code page
+        {"; \"V\"=\"a\"", ""},
+        {"# \"V\"=\"a\"", ""},
+        {"V=\"a\"", ""},
+        {"\"V\"=\"a", ""},
+        {"\"V\"=\"a\" x", ""},
+        {"\"V\"=\"\\q\"", ""},
+        {"\"V\"=\"\\x4\"", ""},
+        {"\"V\"=\"\xFF\"", ""}, // not UTF-8
+        {"\"V\"=dword:", ""},
+        {"\"V\"=dword:0x100000000", ""},
+        {"\"V\"=dword:4294967296", ""},
+        {"\"V\"=dword:-2147483649", ""},
+        {"\"V\"=dword:12ab", ""},
+        {"\"V\"=hex:1", ""},
+        {"\"V\"=hex:01,", ""},
+        {"\"V\"=hex(123456789):01", ""},
+        {"\"V\"=qword:1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        // A file saved by an editor that puts a byte order mark first.
+        const std::string text = "\xEF\xBB\xBF[Software\\Brevanta\\Ranqor]\n" + std::string(c.line) + "\n";
+        EXPECT_EQ(describe(SettingsStore::Parse(text)), c.expected.empty() ? "" : c.expected + "\n");
+    }
+}
+
+TEST(SettingsStoreTest, ValuesUnderABrokenKeyLineAreNotTakenForTheKeyAbove)
+{
+    const SettingsStore store = SettingsStore::Parse("[Software\\Brevanta\\Ranqor]\n\"File\"=\"/a\"\n"
+                                                     "[Software\\\\Other]\n\"Dir\"=\"/b\"\n"
+                                                     "[Software\\Brevanta\n\"Width\"=dword:1\n"
+                                                     "[software\\BREVANTA\\ranqor\\]\n\"Color\"=dword:2\n");
+    EXPECT_EQ(describe(store), "File 1 /a\0\nColor 4 \x02\0\0\0\n"s);
+}
+
+TEST(SettingsStoreTest, ACutOffFileReadsAsTheLinesItStillHoldsWhole)
+{
+    const SettingsStore whole = SettingsStore::Parse(savedFile);
+    for (std::size_t size = 0; size <= savedFile.size(); ++size) {
+        const SettingsStore cut = SettingsStore::Parse(std::string_view(savedFile).substr(0, size));
+        // Each value is either gone or whole, never a shorter text or number.
+        for (const char* name : {"File", "Dir", "Color", "Width", "Height"}) {
+            const SettingsValue* value = cut.FindValue(ranqor, name);
+            if (value) {
+                EXPECT_EQ(value->data, whole.FindValue(ranqor, name)->data) << size;
+            }
+        }
+    }
+    EXPECT_EQ(describe(SettingsStore::Parse(savedFile.substr(0, savedFile.size() - 1))),
+        describe(SettingsStore::Parse(savedFile.substr(0, savedFile.rfind("\"Height\"")))));
+}
+
+TEST(SettingsStoreTest, GarbageAnywhereNeitherCrashesNorSpoilsTheNextSave)
+{
+    RegistryTestHome home;
+    for (std::size_t at = 0; at < savedFile.size(); ++at) {
+        for (const char garbage : {'\0', '\n', '"', '\\', '[', '\xFF'}) {
+            std::string damaged = savedFile;
+            damaged[at] = garbage;
+            // What the next save writes reads back as exactly that.
+            SettingsStore store = SettingsStore::Parse(damaged);
+            store.SetValue(ranqor, "Width", REG_DWORD, dword(1));
+            const std::string saved = store.Serialize();
+            ASSERT_EQ(SettingsStore::Parse(saved).Serialize(), saved) << at;
+            // Through the file as the program reads it at some places (files are slow here).
+            if (at % 11 != 0)
+                continue;
+            home.WriteStore(damaged);
+            TRegistry registry;
+            if (registry.OpenKey("\\Software\\Brevanta\\Ranqor", false)) {
+                for (const char* name : {"File", "Dir", "Color", "Width", "Height"}) {
+                    try {
+                        registry.ReadString(name);
+                        registry.ReadInteger(name);
+                    } catch (const ERegistryException&) {
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(SettingsStoreTest, TheStoreLivesUnderTheUsersConfigFolder)
+{
+    RegistryTestHome home;
+    struct Case {
+        const char* config; // nullptr: unset
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/x/conf", "/x/conf/ranqor/settings.ini"},
+        {"/x/conf//", "/x/conf/ranqor/settings.ini"},
+        {"/", "/ranqor/settings.ini"},
+        {nullptr, home.Home() + "/.config/ranqor/settings.ini"},
+        {"", home.Home() + "/.config/ranqor/settings.ini"},
+        {"relative/conf", home.Home() + "/.config/ranqor/settings.ini"},
+    };
+    for (const Case& c : cases) {
+        if (c.config)
+            setenv("XDG_CONFIG_HOME", c.config, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(SettingsFile::DefaultPath(), c.expected) << (c.config ? c.config : "unset");
+    }
+}
+
+TEST(SettingsStoreTest, ASaveReplacesTheFileWholeAndKeepsItsPlace)
+{
+    RegistryTestHome home;
+    // A save killed before its rename left its temporary file behind.
+    home.WriteStore(savedFile);
+    std::ofstream(home.Store() + ".tmp") << "[Software\\Brevanta\\Ranqor]\n\"File\"=\"/half";
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey("\\Software\\Brevanta\\Ranqor", false));
+        EXPECT_EQ(registry.ReadString("File"), "/home/ann/\xC3\xEE\xED\xEA\xE8/r1.csv");
+        registry.WriteInteger("Width", 1024);
+    }
+    EXPECT_NE(access((home.Store() + ".tmp").c_str(), F_OK), 0);
+    EXPECT_EQ(describe(SettingsStore::Parse(home.ReadStore())),
+        describe(SettingsStore::Parse(
+            savedFile.substr(0, savedFile.find("\"Width\"")) + "\"Width\"=dword:1024\n" + "\"Height\"=dword:320\n")));
+
+    // A store kept elsewhere through a link stays linked, with its mode.
+    const std::string elsewhere = home.Root() + "/dotfiles-settings.ini";
+    ASSERT_EQ(rename(home.Store().c_str(), elsewhere.c_str()), 0);
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), home.Store().c_str()), 0);
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey("\\Software\\Brevanta\\Ranqor", false));
+        registry.WriteInteger("Width", 2048);
+    }
+    struct stat info { };
+    ASSERT_EQ(lstat(home.Store().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(elsewhere.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_NE(RegistryTestHome::ReadFile(elsewhere).find("\"Width\"=dword:0x00000800\n"), std::string::npos);
+}
+
+TEST(SettingsStoreTest, AStoreThatIsNoFileIsNeitherReadNorReplaced)
+{
+    RegistryTestHome home;
+    home.WriteStore("");
+    ASSERT_EQ(unlink(home.Store().c_str()), 0);
+    // A FIFO would block a plain open until someone writes to it.
+    ASSERT_EQ(mkfifo(home.Store().c_str(), 0600), 0);
+    SettingsFile file;
+    EXPECT_FALSE(file.Load());
+    TRegistry registry;
+    EXPECT_FALSE(registry.OpenKey("\\Software", false));
+    EXPECT_FALSE(registry.OpenKey("\\Software", true));
+    struct stat info { };
+    ASSERT_EQ(lstat(home.Store().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST(SettingsStoreTest, WritersAtTheSameTimeLoseNoValue)
+{
+    RegistryTestHome home;
+    const SettingsFile file;
+    auto writer = [&](const std::string& prefix) {
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(file.Update([&](SettingsStore& store) {
+                store.SetValue(ranqor, prefix + std::to_string(i), REG_DWORD, dword(static_cast<std::uint32_t>(i)));
+            }));
+        }
+    };
+    std::thread first(writer, "a");
+    std::thread second(writer, "b");
+    first.join();
+    second.join();
+    const auto store = file.Load();
+    ASSERT_TRUE(store);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(store->FindValue(ranqor, "a" + std::to_string(i))) << i;
+        EXPECT_TRUE(store->FindValue(ranqor, "b" + std::to_string(i))) << i;
+    }
+}
+
+} // namespace
