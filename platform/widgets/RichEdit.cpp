@@ -27,20 +27,22 @@ namespace {
 
 constexpr int kWheelDelta = 120;
 
-// "Courier New" at 11 pixels, fixed pitch. Fontconfig answers the name with a
-// metric-compatible face; should it answer with a proportional one, the
+// Fontconfig answers "Courier New" with a metric-compatible face; should a
+// name find a proportional face where a fixed pitch is asked for, the
 // system's fixed font keeps the result columns aligned.
-QFont viewFont()
+QFont toQFont(const TFont& font)
 {
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(11);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(11);
+    QFont result = font.ToQFont();
+    if (font.Pitch == TFontPitch::fpFixed && !QFontInfo(result).fixedPitch()) {
+        const QFont asked = result;
+        result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        result.setPixelSize(asked.pixelSize());
+        result.setBold(asked.bold());
+        result.setItalic(asked.italic());
+        result.setUnderline(asked.underline());
+        result.setStrikeOut(asked.strikeOut());
     }
-    return font;
+    return result;
 }
 
 bool isLineBreakAt(const std::string& text, int pos)
@@ -98,7 +100,7 @@ TRichEdit::TRichEdit(QWidget* parent)
     // Hit tests come with every movement over the text, not only while dragging.
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    setFont(viewFont());
+    setFont(toQFont(m_font));
     updateFontMetrics();
 
     connect(&m_blinkTimer, &QTimer::timeout, this, &TRichEdit::blinkCaret);
@@ -142,6 +144,15 @@ void TRichEdit::SetColor(TColor color)
     if (color == m_color)
         return;
     m_color = color;
+    viewport()->update();
+}
+
+void TRichEdit::SetFont(const TFont& font)
+{
+    m_font = font;
+    setFont(toQFont(font));
+    // The automatic colour may have changed with the font's colour.
+    m_layouts.clear();
     viewport()->update();
 }
 
@@ -660,7 +671,10 @@ QTextCharFormat TRichEdit::formatFor(const CharAttributes& attributes) const
 {
     QTextCharFormat format;
     // A colour above 24 bits shows by its low 24 bits, like the background.
-    format.setForeground(attributes.autoColor ? palette().color(QPalette::Text) : ColorToQColor(attributes.color));
+    QColor colour = ColorToQColor(attributes.color);
+    if (attributes.autoColor)
+        colour = m_font.Color == clWindowText ? palette().color(QPalette::Text) : ColorToQColor(m_font.Color);
+    format.setForeground(colour);
     if (attributes.style.Contains(TFontStyle::fsBold))
         format.setFontWeight(QFont::Bold);
     if (attributes.style.Contains(TFontStyle::fsItalic))

@@ -2,6 +2,7 @@
 
 #include "platform/core/RichEditDocument.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/Font.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
@@ -52,6 +53,13 @@ public:
     // so do the sink's writes.
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
+
+    // The view's own font: the default attributes of its characters. A fixed
+    // pitch is kept even when the face's name finds a proportional face. The
+    // colour is what the automatic colour shows unless it is clWindowText.
+    // Bytes show in the program's code page whatever the character set.
+    const TFont& Font() const { return m_font; }
+    void SetFont(const TFont& font);
 
     // Lines are never wrapped: a line is exactly the text between two breaks.
     bool WordWrap() const { return false; }
@@ -158,6 +166,7 @@ private:
 
     RichEditDocument m_doc;
     TColor m_color = clWindow;
+    TFont m_font {"Courier New", -11, clWindowText, {}, TFontPitch::fpFixed, RUSSIAN_CHARSET};
     bool m_readOnly = false;
     bool m_showFromStart = false; // the text was replaced since the last sync
 

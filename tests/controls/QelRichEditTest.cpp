@@ -1,10 +1,10 @@
 #include "controls/QelRichEdit.h"
 
 #include "platform/widgets/ErrorReport.h"
+#include "widgets/Input.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QStyleHints>
@@ -47,11 +47,7 @@ protected:
     void showFocused()
     {
         m_view.show();
-        m_view.activateWindow();
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_view.isActiveWindow() && clock.elapsed() < 2000)
-            QCoreApplication::processEvents();
+        ASSERT_TRUE(Input::Activate(&m_view));
         m_view.setFocus(Qt::OtherFocusReason);
         settle();
     }

@@ -3,10 +3,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/SystemPalette.h"
+#include "widgets/Input.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -70,16 +70,6 @@ void sendWheel(QWidget* viewport, int delta)
     QApplication::sendEvent(viewport, &event);
 }
 
-void activate(QWidget& window)
-{
-    window.show();
-    window.activateWindow();
-    QElapsedTimer clock;
-    clock.start();
-    while (!window.isActiveWindow() && clock.elapsed() < 2000)
-        QCoreApplication::processEvents();
-}
-
 // Pixel darker than the background by a clear margin: ink of a glyph or line.
 bool isInk(QRgb pixel)
 {
@@ -104,7 +94,8 @@ protected:
 
     void showFocused()
     {
-        activate(m_view);
+        m_view.show();
+        ASSERT_TRUE(Input::Activate(&m_view));
         m_view.setFocus(Qt::OtherFocusReason);
         settle();
     }
@@ -199,6 +190,19 @@ TEST_F(RichEditTest, ViewFontIsElevenPixelFixedPitch)
     EXPECT_FALSE(view.ReadOnly());
     EXPECT_FALSE(view.WordWrap());
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(RichEditTest, FontKeepsAFixedPitchWhenOneIsAskedFor)
+{
+    m_view.SetFont(TFont {"DejaVu Sans", -11, clWindowText, {}, TFontPitch::fpFixed, RUSSIAN_CHARSET});
+    EXPECT_TRUE(QFontInfo(m_view.font()).fixedPitch()) << QFontInfo(m_view.font()).family().toStdString();
+    EXPECT_EQ(QFontInfo(m_view.font()).pixelSize(), 11);
+
+    // A font colour other than clWindowText is what automatic text shows.
+    m_view.SetFont(TFont {"Courier New", -11, clBlue, {}, TFontPitch::fpFixed, RUSSIAN_CHARSET});
+    EXPECT_EQ(m_view.Font().Color, clBlue);
+    write(clWindowText, {}, "HHHH");
+    EXPECT_TRUE(near(nearestPixel(shot(), cells(0, 0, 4), Qt::blue), Qt::blue));
 }
 
 TEST_F(RichEditTest, DrawsEachCharacterInItsColour)
@@ -532,7 +536,8 @@ TEST_F(RichEditTest, EnterRaisedOnFocusFromAnotherControl)
         EXPECT_EQ(sender, &m_view);
         ++enters;
     };
-    activate(window);
+    window.show();
+    ASSERT_TRUE(Input::Activate(&window));
     other.setFocus(Qt::OtherFocusReason);
     m_view.setFocus(Qt::TabFocusReason);
     EXPECT_EQ(enters, 1);
