@@ -336,7 +336,9 @@ bool TRichEdit::event(QEvent* event)
         const std::uint16_t vk = VirtualKeyCode(*key);
         const bool own = !alt
             && ((ctrl && (vk == 'A' || vk == 'C' || vk == 'V' || vk == 'X' || vk == VK_INSERT))
-                || (!ctrl && (!key->text().isEmpty() || vk == VK_DELETE || vk == VK_INSERT))
+                || (!ctrl
+                    && ((!key->text().isEmpty() && key->text().front().isPrint()) || vk == VK_BACK || vk == VK_RETURN
+                        || vk == VK_DELETE || vk == VK_INSERT))
                 || (vk >= VK_PRIOR && vk <= VK_DOWN));
         if (own) {
             event->accept();

@@ -610,3 +610,30 @@ TEST_F(RichEditTest, NewTextShowsFromItsStartWhileWritesKeepThePlace)
     EXPECT_EQ(v->value(), 0);
     EXPECT_EQ(h->value(), 0);
 }
+
+TEST_F(RichEditTest, ClaimsItsOwnKeysBeforeTheWindowsShortcuts)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool claimed;
+    };
+    const Case cases[] = {
+        {Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), true},
+        {Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"), true},
+        {Qt::Key_Insert, Qt::ControlModifier, {}, true},
+        {Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), true},
+        {Qt::Key_Left, Qt::ShiftModifier, {}, true},
+        {Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), false},
+        {Qt::Key_F5, Qt::NoModifier, {}, false},
+        {Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"), false},
+        {Qt::Key_F4, Qt::AltModifier, {}, false},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent event(QEvent::ShortcutOverride, c.key, c.modifiers, c.text);
+        event.ignore();
+        QApplication::sendEvent(&m_view, &event);
+        EXPECT_EQ(event.isAccepted(), c.claimed) << QKeySequence(c.key | c.modifiers).toString().toStdString();
+    }
+}
