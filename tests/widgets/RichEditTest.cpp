@@ -1,0 +1,639 @@
+#include "platform/widgets/RichEdit.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/SystemPalette.h"
+#include "widgets/Input.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts the paints of the view, so a test can see whether one happened.
+class CountingRichEdit final : public TRichEdit {
+public:
+    int paints = 0;
+
+protected:
+    void WMPaint(QPaintEvent* event) override
+    {
+        TRichEdit::WMPaint(event);
+        ++paints;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void sendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = {}, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(&widget, &release);
+}
+
+void typeText(QWidget& widget, const QString& text)
+{
+    for (QChar c : text) {
+        const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode();
+        sendKey(widget, key, {}, QString(c));
+    }
+}
+
+void sendMouse(QWidget* viewport, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
+    Qt::KeyboardModifiers modifiers = {})
+{
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+void sendWheel(QWidget* viewport, int delta)
+{
+    const QPointF at(10, 10);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// Pixel darker than the background by a clear margin: ink of a glyph or line.
+bool isInk(QRgb pixel)
+{
+    return qGray(pixel) < 160;
+}
+
+class RichEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A steady caret: the blink would make pixel checks of it a matter of timing.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+        m_previousReporter = SetErrorReporter([this](const std::string& text) { m_reports.push_back(text); });
+        m_view.resize(400, 200);
+        m_view.SetColor(clWhite);
+        const QFontMetricsF metrics(m_view.font());
+        m_cell = metrics.horizontalAdvance(QLatin1Char('0'));
+        m_lineHeight = static_cast<int>(std::ceil(metrics.height()));
+    }
+
+    void TearDown() override { SetErrorReporter(m_previousReporter); }
+
+    void showFocused()
+    {
+        m_view.show();
+        ASSERT_TRUE(Input::Activate(&m_view));
+        m_view.setFocus(Qt::OtherFocusReason);
+        settle();
+    }
+
+    QImage shot()
+    {
+        settle();
+        return m_view.viewport()->grab().toImage();
+    }
+
+    // The cells of `count` characters from `column` on `line`, in viewport coordinates.
+    QRect cells(int line, int column, int count) const
+    {
+        return QRectF(2 + column * m_cell, line * m_lineHeight, count * m_cell, m_lineHeight).toAlignedRect();
+    }
+
+    QPointF pointAt(int line, int column) const
+    {
+        return QPointF(2 + column * m_cell + m_cell * 0.2, line * m_lineHeight + m_lineHeight / 2.0);
+    }
+
+    void write(TColor color, TFontStyles style, const std::string& text)
+    {
+        m_view.SelAttributes().SetColor(color);
+        m_view.SelAttributes().SetStyle(style);
+        m_view.SetSelText(text);
+    }
+
+    CountingRichEdit m_view;
+    double m_cell = 0;
+    int m_lineHeight = 0;
+    std::vector<std::string> m_reports;
+    ErrorReporter m_previousReporter;
+};
+
+int inkCount(const QImage& image, QRect rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += isInk(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+// Rows of `rect` in which ink runs across at least 80% of the width: the
+// lines that underline and strike-out draw.
+std::vector<int> inkedRows(const QImage& image, QRect rect)
+{
+    std::vector<int> rows;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        int inked = 0;
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            inked += isInk(image.pixel(x, y)) ? 1 : 0;
+        if (inked * 5 >= rect.width() * 4)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// The pixel of `rect` nearest to `colour`: the full-coverage part of a glyph.
+QColor nearestPixel(const QImage& image, QRect rect, QColor colour)
+{
+    QColor best;
+    int bestDistance = INT_MAX;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                + std::abs(c.blue() - colour.blue());
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = c;
+            }
+        }
+    return best;
+}
+
+bool near(QColor a, QColor b, int tolerance = 60)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST_F(RichEditTest, ViewFontIsElevenPixelFixedPitch)
+{
+    const TRichEdit view;
+    const QFontInfo info(view.font());
+    EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
+    EXPECT_EQ(info.pixelSize(), 11);
+    EXPECT_EQ(view.Color(), clWindow);
+    EXPECT_FALSE(view.ReadOnly());
+    EXPECT_FALSE(view.WordWrap());
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(RichEditTest, FontKeepsAFixedPitchWhenOneIsAskedFor)
+{
+    m_view.SetFont(TFont {"DejaVu Sans", -11, clWindowText, {}, TFontPitch::fpFixed, RUSSIAN_CHARSET});
+    EXPECT_TRUE(QFontInfo(m_view.font()).fixedPitch()) << QFontInfo(m_view.font()).family().toStdString();
+    EXPECT_EQ(QFontInfo(m_view.font()).pixelSize(), 11);
+
+    // A font colour other than clWindowText is what automatic text shows.
+    m_view.SetFont(TFont {"Courier New", -11, clBlue, {}, TFontPitch::fpFixed, RUSSIAN_CHARSET});
+    EXPECT_EQ(m_view.Font().Color, clBlue);
+    write(clWindowText, {}, "HHHH");
+    EXPECT_TRUE(near(nearestPixel(shot(), cells(0, 0, 4), Qt::blue), Qt::blue));
+}
+
+TEST_F(RichEditTest, DrawsEachCharacterInItsColour)
+{
+    write(clRed, {}, "HHHH");
+    write(0x00FF0000, {}, "HHHH"); // blue: red is the low byte
+    write(0x01008000, {}, "HHHH"); // above 24 bits: shown by the low 24 bits, green
+    const QImage image = shot();
+    EXPECT_TRUE(near(nearestPixel(image, cells(0, 0, 4), Qt::red), Qt::red));
+    EXPECT_TRUE(near(nearestPixel(image, cells(0, 4, 4), Qt::blue), Qt::blue));
+    EXPECT_TRUE(near(nearestPixel(image, cells(0, 8, 4), QColor(0, 128, 0)), QColor(0, 128, 0)));
+    // No red ink outside the red run.
+    EXPECT_FALSE(near(nearestPixel(image, cells(0, 4, 8), Qt::red), Qt::red));
+}
+
+TEST_F(RichEditTest, AutomaticColourFollowsThePalette)
+{
+    write(clWindowText, {}, "HHHH");
+    QPalette palette = m_view.palette();
+    palette.setColor(QPalette::Text, QColor(200, 0, 200));
+    m_view.setPalette(palette);
+    EXPECT_TRUE(near(nearestPixel(shot(), cells(0, 0, 4), QColor(200, 0, 200)), QColor(200, 0, 200)));
+
+    // A later change of the palette recolours text already shown.
+    palette.setColor(QPalette::Text, QColor(0, 160, 160));
+    m_view.setPalette(palette);
+    const QImage image = shot();
+    EXPECT_TRUE(near(nearestPixel(image, cells(0, 0, 4), QColor(0, 160, 160)), QColor(0, 160, 160)));
+    EXPECT_FALSE(near(nearestPixel(image, cells(0, 0, 4), QColor(200, 0, 200)), QColor(200, 0, 200)));
+}
+
+TEST_F(RichEditTest, DrawsStyles)
+{
+    // Line 0: plain and bold; lines 1 and 2: the same text plain and italic
+    // at the same place; line 3: blanks plain, underlined and struck out,
+    // which only the style's line can ink.
+    write(clBlack, {}, "MMMM");
+    write(clBlack, {TFontStyle::fsBold}, "MMMM");
+    m_view.Lines().Add("");
+    write(clBlack, {}, "/l/l");
+    m_view.Lines().Add("");
+    write(clBlack, {TFontStyle::fsItalic}, "/l/l");
+    m_view.Lines().Add("");
+    write(clBlack, {}, "    ");
+    write(clBlack, {TFontStyle::fsUnderline}, "    ");
+    write(clBlack, {TFontStyle::fsStrikeOut}, "    ");
+    const QImage image = shot();
+
+    EXPECT_GT(inkCount(image, cells(0, 4, 4)), inkCount(image, cells(0, 0, 4)) + 4);
+
+    auto inkMask = [&](int line) {
+        std::vector<bool> mask;
+        const QRect r = cells(line, 0, 4);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                mask.push_back(isInk(image.pixel(x, y)));
+        return mask;
+    };
+    EXPECT_NE(inkMask(1), inkMask(2)) << "italic drawn upright";
+
+    EXPECT_TRUE(inkedRows(image, cells(3, 0, 4)).empty());
+    const std::vector<int> underline = inkedRows(image, cells(3, 4, 4));
+    const std::vector<int> strike = inkedRows(image, cells(3, 8, 4));
+    ASSERT_FALSE(underline.empty());
+    ASSERT_FALSE(strike.empty());
+    EXPECT_GT(underline.front(), strike.back()) << "underline below the strike-out line";
+}
+
+TEST_F(RichEditTest, BackgroundColourValues)
+{
+    SystemColors::Reset();
+    SyncSystemColors(QApplication::palette());
+    struct Case {
+        TColor value;
+        QColor shown;
+    };
+    const Case cases[] = {
+        {clWhite, Qt::white},
+        {0x00336699, QColor(0x99, 0x66, 0x33)},
+        {clWindow, QApplication::palette().color(QPalette::Active, QPalette::Base)},
+        {clBtnFace, QApplication::palette().color(QPalette::Active, QPalette::Window)},
+        {clHighlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight)},
+        {0x01000000, Qt::black}, // one notch up from white: low 24 bits
+        {0x7F00FF00, QColor(0, 255, 0)},
+    };
+    write(clBlack, {}, "text");
+    for (const Case& c : cases) {
+        m_view.SetColor(c.value);
+        EXPECT_EQ(m_view.Color(), c.value) << "the value is kept as written";
+        const QImage image = shot();
+        EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), c.shown) << std::hex << c.value;
+        EXPECT_EQ(image.pixelColor(1, 1), c.shown) << std::hex << c.value;
+    }
+}
+
+TEST_F(RichEditTest, WritingTheCurrentColourDoesNotRepaint)
+{
+    m_view.show();
+    settle();
+    const int before = m_view.paints;
+    m_view.SetColor(clWhite);
+    settle();
+    EXPECT_EQ(m_view.paints, before);
+
+    m_view.SetColor(clRed);
+    settle();
+    EXPECT_GT(m_view.paints, before);
+    const QImage image = m_view.viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
+}
+
+TEST_F(RichEditTest, WheelRaisesOneEventPerFullNotchAndStillScrolls)
+{
+    for (int i = 0; i < 200; ++i)
+        m_view.Lines().Add("line");
+    // The window's colour wheel: one step per notch.
+    int downs = 0;
+    int ups = 0;
+    std::vector<bool> handledIn;
+    m_view.OnMouseWheelDown = [&](TObject* sender, TShiftState, TPoint, bool& handled) {
+        EXPECT_EQ(sender, &m_view);
+        handledIn.push_back(handled);
+        ++downs;
+        m_view.SetColor(m_view.Color() - 1);
+    };
+    m_view.OnMouseWheelUp = [&](TObject*, TShiftState, TPoint, bool& handled) {
+        handledIn.push_back(handled);
+        ++ups;
+        m_view.SetColor(m_view.Color() + 1);
+    };
+    m_view.show();
+    settle();
+    QScrollBar* bar = m_view.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    sendWheel(m_view.viewport(), -240);
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(ups, 0);
+    EXPECT_EQ(m_view.Color(), 0x00FFFFFD);
+    EXPECT_GT(bar->value(), 0) << "the text scrolls as well";
+    EXPECT_EQ(handledIn, std::vector<bool>({false, false}));
+    const QImage image = shot();
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), QColor(0xFD, 0xFF, 0xFF));
+
+    // Half notches are carried: the second makes the first event.
+    const int scrolled = bar->value();
+    sendWheel(m_view.viewport(), 60);
+    EXPECT_EQ(ups, 0);
+    sendWheel(m_view.viewport(), 60);
+    EXPECT_EQ(ups, 1);
+    EXPECT_LT(bar->value(), scrolled);
+
+    // A remainder in one direction is spent by the other.
+    sendWheel(m_view.viewport(), 100);
+    sendWheel(m_view.viewport(), -100);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(downs, 2);
+    sendWheel(m_view.viewport(), -360);
+    EXPECT_EQ(downs, 5);
+}
+
+TEST_F(RichEditTest, WheelHandledByAHandlerDoesNotScroll)
+{
+    for (int i = 0; i < 200; ++i)
+        m_view.Lines().Add("line");
+    m_view.OnMouseWheelDown = [](TObject*, TShiftState, TPoint, bool& handled) { handled = true; };
+    m_view.show();
+    settle();
+    sendWheel(m_view.viewport(), -120);
+    EXPECT_EQ(m_view.verticalScrollBar()->value(), 0);
+}
+
+TEST_F(RichEditTest, ReadOnlyKeepsTheUserOutButNotTheSink)
+{
+    m_view.SetReadOnly(true);
+    m_view.Lines().Add("abc");
+    showFocused();
+    m_view.Document().SetSelection(1, 1);
+    typeText(m_view, QStringLiteral("xy"));
+    sendKey(m_view, Qt::Key_Return, {}, QStringLiteral("\r"));
+    sendKey(m_view, Qt::Key_Backspace, {}, QStringLiteral("\b"));
+    sendKey(m_view, Qt::Key_Delete);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    sendKey(m_view, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(m_view.Document().Text(), "abc\r\n");
+
+    // The sink's writes go on.
+    m_view.Lines().Add("def");
+    m_view.SelAttributes().SetColor(clRed);
+    m_view.SetSelText("g");
+    EXPECT_EQ(m_view.Document().Text(), "abc\r\ndef\r\ng");
+    EXPECT_EQ(m_view.Lines().Count(), 3);
+}
+
+TEST_F(RichEditTest, SelectAndCopyWithKeysAndMouse)
+{
+    m_view.SetReadOnly(true);
+    m_view.Lines().Add("first");
+    m_view.Lines().Add("\xC1\xE5\xEB second"); // Windows-1251 Cyrillic
+    showFocused();
+
+    sendKey(m_view, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    EXPECT_EQ(m_view.SelText(), m_view.Document().Text());
+    sendKey(m_view, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first\n\u0411\u0435\u043B second\n"));
+
+    // Drag from column 2 of line 0 to column 3 of line 1.
+    QWidget* viewport = m_view.viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, pointAt(0, 2), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, pointAt(1, 3), Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, pointAt(1, 3), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(m_view.SelText(), "rst\r\n\xC1\xE5\xEB");
+    // Shift+Right extends from the active end, Ctrl+Insert copies.
+    sendKey(m_view, Qt::Key_Right, Qt::ShiftModifier);
+    sendKey(m_view, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("rst\n\u0411\u0435\u043B "));
+
+    // Right past the end of a line steps over the whole line break.
+    m_view.Document().SetSelection(5, 5);
+    sendKey(m_view, Qt::Key_Right);
+    EXPECT_EQ(m_view.Document().SelStart(), 7);
+    sendKey(m_view, Qt::Key_Left);
+    EXPECT_EQ(m_view.Document().SelStart(), 5);
+    sendKey(m_view, Qt::Key_Down);
+    EXPECT_EQ(m_view.Document().SelStart(), 12);
+    sendKey(m_view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(m_view.Document().SelStart(), m_view.Document().Length());
+    // Word steps cross line breaks: back to "second", back to the Cyrillic word, on to "second".
+    sendKey(m_view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(m_view.Document().SelStart(), 11);
+    sendKey(m_view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(m_view.Document().SelStart(), 7);
+    sendKey(m_view, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(m_view.Document().SelStart(), 11);
+}
+
+TEST_F(RichEditTest, EditingWhenNotReadOnly)
+{
+    showFocused();
+    typeText(m_view, QStringLiteral("abd"));
+    sendKey(m_view, Qt::Key_Left);
+    typeText(m_view, QStringLiteral("c"));
+    sendKey(m_view, Qt::Key_End);
+    sendKey(m_view, Qt::Key_Return, {}, QStringLiteral("\r"));
+    EXPECT_EQ(m_view.Document().Text(), "abcd\r\n");
+    // Backspace and Delete take a line break whole.
+    sendKey(m_view, Qt::Key_Backspace, {}, QStringLiteral("\b"));
+    EXPECT_EQ(m_view.Document().Text(), "abcd");
+    sendKey(m_view, Qt::Key_Home);
+    sendKey(m_view, Qt::Key_Delete);
+    EXPECT_EQ(m_view.Document().Text(), "bcd");
+    // Pasted line ends become CR LF; the typed text takes the insertion attributes.
+    QApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    sendKey(m_view, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(m_view.Document().Text(), "x\r\nybcd");
+    // A character outside the code page is typed as "?".
+    typeText(m_view, QStringLiteral("\u4E00"));
+    EXPECT_EQ(m_view.Document().Text(), "x\r\ny?bcd");
+}
+
+TEST_F(RichEditTest, KeyEventsSeeVirtualKeysAndCanSwallowThem)
+{
+    m_view.Lines().Add("abc");
+    showFocused();
+    std::vector<std::uint16_t> keys;
+    m_view.OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) {
+        keys.push_back(key);
+        if (key == VK_DELETE || (key == 'A' && shift.Contains(TShiftFlag::ssCtrl)))
+            key = 0;
+    };
+    m_view.OnKeyPress = [&](TObject*, char& key) {
+        if (key == 'q')
+            key = 0;
+        else if (key == 'z')
+            key = 'Z';
+    };
+    sendKey(m_view, Qt::Key_Insert);
+    sendKey(m_view, Qt::Key_Home, Qt::ControlModifier);
+    sendKey(m_view, Qt::Key_Delete);
+    sendKey(m_view, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    typeText(m_view, QStringLiteral("qz"));
+    EXPECT_EQ(keys, std::vector<std::uint16_t>({VK_INSERT, 36, VK_DELETE, 'A', 'Q', 'Z'}));
+    EXPECT_EQ(m_view.Document().Text(), "Zabc\r\n");
+    EXPECT_EQ(m_view.SelText(), "");
+}
+
+TEST_F(RichEditTest, MouseDownComesAfterTheControlsOwnHandling)
+{
+    m_view.Lines().Add("abcdef");
+    showFocused();
+    int positionSeen = -1;
+    std::vector<TMouseButton> buttons;
+    m_view.OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+        buttons.push_back(button);
+        positionSeen = m_view.Document().SelStart();
+        EXPECT_EQ(y, pointAt(0, 4).toPoint().y());
+        EXPECT_EQ(x, pointAt(0, 4).toPoint().x());
+        EXPECT_EQ(shift.Contains(TShiftFlag::ssMiddle), button == TMouseButton::mbMiddle);
+    };
+    QWidget* viewport = m_view.viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, pointAt(0, 4), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, pointAt(0, 4), Qt::LeftButton, Qt::NoButton);
+    sendMouse(viewport, QEvent::MouseButtonPress, pointAt(0, 4), Qt::MiddleButton, Qt::MiddleButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, pointAt(0, 4), Qt::MiddleButton, Qt::NoButton);
+    EXPECT_EQ(positionSeen, 4);
+    EXPECT_EQ(buttons, std::vector<TMouseButton>({TMouseButton::mbLeft, TMouseButton::mbMiddle}));
+}
+
+TEST_F(RichEditTest, HandlerErrorsAreReportedAndEndOnlyTheirMessage)
+{
+    m_view.OnEnter = [](TObject*) { throw Exception("Enter failed"); };
+    m_view.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw EOutOfResources("Press failed"); };
+    m_view.OnKeyDown = [](TObject*, std::uint16_t&, TShiftState) { throw Exception("Key failed"); };
+    showFocused();
+    sendMouse(m_view.viewport(), QEvent::MouseButtonPress, pointAt(0, 0), Qt::LeftButton, Qt::LeftButton);
+    // The character of the key is a message of its own and still typed.
+    typeText(m_view, QStringLiteral("k"));
+    EXPECT_EQ(m_reports, std::vector<std::string>({"Enter failed.", "Press failed.", "Key failed."}));
+    EXPECT_EQ(m_view.Document().Text(), "k");
+}
+
+TEST_F(RichEditTest, EnterRaisedOnFocusFromAnotherControl)
+{
+    QWidget window;
+    QWidget other(&window);
+    other.setFocusPolicy(Qt::StrongFocus);
+    m_view.setParent(&window);
+    other.setFocus();
+    int enters = 0;
+    m_view.OnEnter = [&](TObject* sender) {
+        EXPECT_EQ(sender, &m_view);
+        ++enters;
+    };
+    window.show();
+    ASSERT_TRUE(Input::Activate(&window));
+    other.setFocus(Qt::OtherFocusReason);
+    m_view.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(enters, 1);
+    other.setFocus(Qt::TabFocusReason);
+    m_view.setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(enters, 2);
+
+    // The window losing and regaining the activation, or a popup menu coming
+    // and going, leaves the same control focused: no new entry.
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(&m_view, &out);
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(&m_view, &in);
+    }
+    EXPECT_EQ(enters, 2);
+    m_view.setParent(nullptr);
+}
+
+TEST_F(RichEditTest, HiddenCaretComesBackWithTheNextCaretMove)
+{
+    m_view.Lines().Add("abc");
+    showFocused();
+    m_view.Document().SetSelection(2, 2);
+    settle();
+    auto caretInked = [&] {
+        const QImage image = shot();
+        const QRect caret = m_view.CaretRect();
+        return isInk(image.pixel(caret.left(), caret.center().y()));
+    };
+    sendKey(m_view, Qt::Key_End);
+    ASSERT_TRUE(m_view.CaretShown());
+    EXPECT_TRUE(caretInked());
+
+    m_view.HideCaret();
+    EXPECT_FALSE(m_view.CaretShown());
+    EXPECT_FALSE(caretInked());
+
+    sendKey(m_view, Qt::Key_Home);
+    EXPECT_TRUE(m_view.CaretShown());
+    EXPECT_TRUE(caretInked());
+}
+
+TEST_F(RichEditTest, NewTextShowsFromItsStartWhileWritesKeepThePlace)
+{
+    RichEditDocument& doc = m_view.Document();
+    auto writeFile = [&](int lines) {
+        doc.Clear();
+        for (int i = 0; i < lines; ++i)
+            doc.Lines().Add(std::string(100, 'x'));
+    };
+    writeFile(200);
+    m_view.show();
+    settle();
+    QScrollBar* v = m_view.verticalScrollBar();
+    QScrollBar* h = m_view.horizontalScrollBar();
+    v->setValue(v->maximum());
+    h->setValue(h->maximum());
+    ASSERT_GT(v->value(), 0);
+    ASSERT_GT(h->value(), 0);
+
+    // Writes that add to the text leave the view where the user put it.
+    const int place = v->value();
+    doc.Lines().Add("more");
+    settle();
+    EXPECT_EQ(v->value(), place);
+
+    writeFile(150);
+    settle();
+    EXPECT_EQ(v->value(), 0);
+    EXPECT_EQ(h->value(), 0);
+}
+
+TEST_F(RichEditTest, ClaimsItsOwnKeysBeforeTheWindowsShortcuts)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool claimed;
+    };
+    const Case cases[] = {
+        {Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), true},
+        {Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"), true},
+        {Qt::Key_Insert, Qt::ControlModifier, {}, true},
+        {Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), true},
+        {Qt::Key_Left, Qt::ShiftModifier, {}, true},
+        {Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), false},
+        {Qt::Key_F5, Qt::NoModifier, {}, false},
+        {Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"), false},
+        {Qt::Key_F4, Qt::AltModifier, {}, false},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent event(QEvent::ShortcutOverride, c.key, c.modifiers, c.text);
+        event.ignore();
+        QApplication::sendEvent(&m_view, &event);
+        EXPECT_EQ(event.isAccepted(), c.claimed) << QKeySequence(c.key | c.modifiers).toString().toStdString();
+    }
+}
