@@ -48,3 +48,11 @@ public:
     // folder is "Invalid filename", as for any missing folder on a path.
     static void CheckFolder(const std::string& folder);
 };
+
+// True only when `path` names an existing file: a folder, an empty path, and
+// anything that is not a regular file (a FIFO, a device) give false, so a
+// stored name can never make the program open something that would block.
+inline bool FileExists(const std::string& path)
+{
+    return !path.empty() && FileSystem::IsRegularFile(path);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/widgets/Events.h"
+#include "platform/widgets/Form.h"
+
+#include <string>
+
+class TQelDriveComboBox;
+class TQelDirectoryListBox;
+class TQelFileListBox;
+class TFilterComboBox;
+class TQelLabel;
+class TQelRichEdit;
+class TStatusBar;
+
+// The main window: browsing controls on the left, the caption label and the
+// results view on the right, the status bar along the bottom.
+class TForm1 final : public TForm {
+    Q_OBJECT
+public:
+    TForm1();
+
+    TQelDriveComboBox* QelDriveComboBox1 = nullptr;
+    TQelDirectoryListBox* QelDirectoryListBox1 = nullptr;
+    TQelFileListBox* QelFileListBox1 = nullptr;
+    TFilterComboBox* FilterComboBox1 = nullptr;
+    TQelLabel* QelLabel1 = nullptr;
+    TQelRichEdit* QelRichEdit1 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+
+    void QelFileListBox1Change(TObject* Sender);
+    void WritelnResults(const std::string& FileName);
+    void WritelnNik(const std::string& Nik);
+    void QelRichEdit1MouseWheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+    void QelRichEdit1MouseWheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+    void QelRichEdit1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormCreate(TObject* Sender);
+    void QelDirectoryListBox1Enter(TObject* Sender);
+    void QelDriveComboBox1Enter(TObject* Sender);
+    void FilterComboBox1Enter(TObject* Sender);
+    void QelRichEdit1Enter(TObject* Sender);
+    void QelFileListBox1Enter(TObject* Sender);
+    void QelDirectoryListBox1Change(TObject* Sender);
+
+    // Where the window keeps its settings in the per-user store.
+    static constexpr const char* SettingsKey = "\\Software\\Brevanta\\Ranqor\\";
+};
+
+extern TForm1* Form1;
