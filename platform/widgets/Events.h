@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/core/EnumSet.h"
+
 #include <QObject>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 
 // The event vocabulary of the platform's controls. Handlers are std::function
 // members named as the platform names them (OnChange, OnEnter, ...), Sender first.
@@ -12,25 +13,7 @@ using TObject = QObject;
 
 enum class TShiftFlag : std::uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 
-class TShiftState final {
-public:
-    constexpr TShiftState() = default;
-    constexpr TShiftState(std::initializer_list<TShiftFlag> flags)
-    {
-        for (TShiftFlag f : flags)
-            Include(f);
-    }
-    constexpr bool Contains(TShiftFlag f) const { return (m_bits & bit(f)) != 0; }
-    constexpr void Include(TShiftFlag f) { m_bits |= bit(f); }
-    constexpr bool operator==(const TShiftState&) const = default;
-
-private:
-    static constexpr std::uint8_t bit(TShiftFlag f)
-    {
-        return static_cast<std::uint8_t>(1u << static_cast<unsigned>(f));
-    }
-    std::uint8_t m_bits = 0;
-};
+using TShiftState = EnumSet<TShiftFlag>;
 
 enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 
@@ -47,6 +30,14 @@ constexpr std::uint16_t VK_BACK = 8;
 constexpr std::uint16_t VK_TAB = 9;
 constexpr std::uint16_t VK_RETURN = 13;
 constexpr std::uint16_t VK_ESCAPE = 27;
+constexpr std::uint16_t VK_PRIOR = 33;
+constexpr std::uint16_t VK_NEXT = 34;
+constexpr std::uint16_t VK_END = 35;
+constexpr std::uint16_t VK_HOME = 36;
+constexpr std::uint16_t VK_LEFT = 37;
+constexpr std::uint16_t VK_UP = 38;
+constexpr std::uint16_t VK_RIGHT = 39;
+constexpr std::uint16_t VK_DOWN = 40;
 constexpr std::uint16_t VK_INSERT = 45;
 constexpr std::uint16_t VK_DELETE = 46;
 
