@@ -1,17 +1,21 @@
 // Cold start of the main window to its first finished paint, against a
-// minimal Qt window (bench_gui_startup_minimal: this file compiled with
-// MINIMAL_WINDOW, an empty widget of the window's size and caption, without
-// the main window's code) started the same way, and the peak memory of both
-// processes.
+// minimal Qt window started the same way, and the peak memory of the processes.
 //
 //   bench_gui_startup [--runs N]
 //
-// Every run starts a fresh process with an empty HOME and XDG folders, in a folder holding the example results files;
-// the two programs take turns. Each child does what main() does and stops the moment the first paint of its window has
-// completed (painted and handed to the platform), printing the clock readings; the time counts from just before the
-// process is spawned. Peak RSS is the child's ru_maxrss. The platform is the
-// inherited one: QT_QPA_PLATFORM=offscreen, or a display (xvfb-run -a ...);
-// offscreen when neither is set.
+// The minimal window is this file compiled with MINIMAL_WINDOW, without the
+// main window's code: an empty widget of the window's size and caption
+// (bench_gui_startup_minimal), and the same with one line of text in a label
+// (bench_gui_startup_label), which also pays for setting up the fonts.
+//
+// Every run starts a fresh process with an empty HOME and XDG folders, in a
+// folder holding the example results files; the programs take turns. Each
+// child does what main() does and stops the moment the first paint of its
+// window has completed (painted and handed to the platform), printing its
+// clock readings; the time counts from just before the process is spawned.
+// Peak RSS is the child's ru_maxrss. The platform is the inherited one:
+// QT_QPA_PLATFORM=offscreen, or a display (xvfb-run -a ...); offscreen when
+// neither is set.
 
 #ifndef MINIMAL_WINDOW
 #include "app/Main.h"
@@ -21,6 +25,7 @@
 #endif
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -91,7 +96,11 @@ int runChild(int argc, char** argv)
     g_appNs = nowNs();
     QWidget window;
     window.setWindowTitle(QStringLiteral("Race results"));
-    window.resize(798, 290); // the main window's client size
+    window.resize(798, 286); // the main window's client size
+#ifdef MINIMAL_WINDOW_TEXT
+    QLabel label(QStringLiteral("Choise file results..."), &window);
+    label.move(376, 8);
+#endif
     g_formNs = nowNs();
     window.show();
     QApplication::exec();
@@ -238,11 +247,12 @@ int runDriver(int runs)
     env.push_back(nullptr);
 
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const std::string programs[2] = {self.string(), (self.parent_path() / "bench_gui_startup_minimal").string()};
-    std::vector<Run> results[2];
+    const std::string programs[3] = {self.string(), (self.parent_path() / "bench_gui_startup_minimal").string(),
+        (self.parent_path() / "bench_gui_startup_label").string()};
+    std::vector<Run> results[3];
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
-        for (int p = 0; p < 2 && ok; ++p) {
+        for (int p = 0; p < 3 && ok; ++p) {
             Run run;
             ok = spawnOnce(programs[p], folder, env, run);
             if (ok)
@@ -261,8 +271,11 @@ int runDriver(int runs)
         std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "xcb", runs, load[0], load[1], load[2]);
     const Summary form = report("ranqor", results[0]);
     const Summary minimal = report("minimal", results[1]);
+    const Summary label = report("label", results[2]);
     std::printf("ranqor / minimal: %.2f x (target <= 1.3); peak RSS difference %+.1f MB (target <= 15 MB)\n",
         form.paintMs / minimal.paintMs, form.peakMb - minimal.peakMb);
+    std::printf("ranqor / label:   %.2f x; peak RSS difference %+.1f MB\n", form.paintMs / label.paintMs,
+        form.peakMb - label.peakMb);
     return 0;
 }
 
