@@ -137,6 +137,7 @@ struct Run {
     long long toWindow = 0;
     long long toPaint = 0;
     long peakKb = 0;
+    long long cpu = 0; // user and system time of the whole process
 };
 
 // Spawns `program --child <start>` in `folder` with `env` and reads its clock
@@ -174,7 +175,9 @@ bool spawnOnce(const std::string& program, const std::string& folder, std::vecto
     long long mainAt = 0, appAt = 0, windowAt = 0, paintAt = 0;
     if (std::sscanf(text.c_str(), "%lld %lld %lld %lld", &mainAt, &appAt, &windowAt, &paintAt) != 4)
         return false;
-    run = {mainAt - start, appAt - start, windowAt - start, paintAt - start, usage.ru_maxrss};
+    const auto ns = [](const timeval& tv) { return tv.tv_sec * 1000000000LL + tv.tv_usec * 1000LL; };
+    run = {mainAt - start, appAt - start, windowAt - start, paintAt - start, usage.ru_maxrss,
+        ns(usage.ru_utime) + ns(usage.ru_stime)};
     return true;
 }
 
@@ -192,11 +195,12 @@ double ms(long long ns)
 struct Summary {
     double paintMs = 0;
     double peakMb = 0;
+    double cpuMs = 0;
 };
 
 Summary report(const char* name, const std::vector<Run>& runs)
 {
-    std::vector<long long> toMain, toApp, toWindow, toPaint;
+    std::vector<long long> toMain, toApp, toWindow, toPaint, cpu;
     std::vector<long> peak;
     // The first run may still find the libraries outside the page cache.
     for (std::size_t i = 1; i < runs.size(); ++i) {
@@ -205,13 +209,15 @@ Summary report(const char* name, const std::vector<Run>& runs)
         toWindow.push_back(runs[i].toWindow);
         toPaint.push_back(runs[i].toPaint);
         peak.push_back(runs[i].peakKb);
+        cpu.push_back(runs[i].cpu);
     }
     const auto [fastest, slowest] = std::minmax_element(toPaint.begin(), toPaint.end());
-    const Summary summary {ms(median(toPaint)), static_cast<double>(median(peak)) / 1024.0};
+    const Summary summary {ms(median(toPaint)), static_cast<double>(median(peak)) / 1024.0, ms(median(cpu))};
     std::printf("%-8s first paint: median %6.1f ms (fastest %.1f, slowest %.1f, first run %.1f); median times to "
-                "main() %.1f, QApplication %.1f, window built %.1f ms; peak RSS median %.1f MB\n",
+                "main() %.1f, QApplication %.1f, window built %.1f ms; CPU time median %.1f ms; peak RSS median "
+                "%.1f MB\n",
         name, summary.paintMs, ms(*fastest), ms(*slowest), ms(runs.front().toPaint), ms(median(toMain)),
-        ms(median(toApp)), ms(median(toWindow)), summary.peakMb);
+        ms(median(toApp)), ms(median(toWindow)), summary.cpuMs, summary.peakMb);
     return summary;
 }
 
@@ -272,10 +278,12 @@ int runDriver(int runs)
     const Summary form = report("ranqor", results[0]);
     const Summary minimal = report("minimal", results[1]);
     const Summary label = report("label", results[2]);
-    std::printf("ranqor / minimal: %.2f x (target <= 1.3); peak RSS difference %+.1f MB (target <= 15 MB)\n",
-        form.paintMs / minimal.paintMs, form.peakMb - minimal.peakMb);
-    std::printf("ranqor / label:   %.2f x; peak RSS difference %+.1f MB\n", form.paintMs / label.paintMs,
-        form.peakMb - label.peakMb);
+    // CPU time is what a busy machine disturbs least; the target is on the time.
+    std::printf("ranqor / minimal: %.2f x (target <= 1.3), CPU time %.2f x; peak RSS difference %+.1f MB (target <= "
+                "15 MB)\n",
+        form.paintMs / minimal.paintMs, form.cpuMs / minimal.cpuMs, form.peakMb - minimal.peakMb);
+    std::printf("ranqor / label:   %.2f x, CPU time %.2f x; peak RSS difference %+.1f MB\n",
+        form.paintMs / label.paintMs, form.cpuMs / label.cpuMs, form.peakMb - label.peakMb);
     return 0;
 }
 
