@@ -6,6 +6,8 @@
 #include "platform/widgets/SystemPalette.h"
 
 #include <QImage>
+#include <QScreen>
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -50,15 +52,20 @@ TEST_F(SettingsRestoreTest, SavedFolderThatWasDeletedKeepsTheCurrentFolderAndSti
     const std::string cwd = tmp.MakeDir("cwd");
     MakeResults("cwd/a.csv", "Ann");
     WriteStore(Text("File", tmp.Path("gone/r.csv")) + Text("Dir", tmp.Path("gone")) + Dword("Color", 0x00FFFFFF)
-        + Dword("Width", 900) + Dword("Height", 400));
+        + Dword("Width", 700) + Dword("Height", 400));
 
     TForm1& form = Start(cwd);
     EXPECT_EQ(form.QelFileListBox1->Directory(), cwd);
     EXPECT_EQ(form.QelFileListBox1->FileName(), "");
     EXPECT_EQ(form.QelRichEdit1->Color(), clWhite);
-    EXPECT_EQ(form.Width(), 900);
+    EXPECT_EQ(form.Width(), 700);
     EXPECT_EQ(form.Height(), 400);
     EXPECT_TRUE(reports.empty());
+    // The restored size is the one the window is centred with.
+    form.show();
+    const QRect screen = form.screen()->geometry();
+    EXPECT_EQ(form.Left(), screen.x() + std::max(0, (screen.width() - 700) / 2));
+    EXPECT_EQ(form.Top(), screen.y() + std::max(0, (screen.height() - 400) / 2));
 }
 
 TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValueWithoutRangeChecks)
