@@ -21,6 +21,11 @@ void TDirectoryListBox::SetDirectory(const std::string& directory)
     const std::string folder = FileSystem::Normalize(directory, m_directory);
     if (folder == m_directory)
         return;
+    moveTo(folder);
+}
+
+void TDirectoryListBox::moveTo(const std::string& folder)
+{
     FileSystem::CheckFolder(folder);
     if (m_driveCombo) {
         const std::string volume = Volumes::VolumeOf(folder);

@@ -42,7 +42,12 @@ protected:
 
 private:
     friend class TDriveComboBox;
+    friend class TFileListBox;
 
+    // SetDirectory without its check for the folder already shown: the file
+    // list's FileName write moves the lists as a user's choice would, so a
+    // restored folder shows its first file also when it is the current one.
+    void moveTo(const std::string& folder);
     void rebuild();
 
     TDriveComboBox* m_driveCombo = nullptr;

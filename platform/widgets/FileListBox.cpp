@@ -75,7 +75,7 @@ void TFileListBox::SetFileName(const std::string& path)
     // Check before anything moves, so a bad path leaves every control as it was.
     FileSystem::CheckFolder(folder);
     if (m_dirList)
-        m_dirList->SetDirectory(folder);
+        m_dirList->moveTo(folder);
     else
         SetDirectory(folder);
     if (!isFile)

@@ -1,0 +1,264 @@
+// Restoring the window's settings at start from stores as a person, another
+// version or a crash may have left them.
+
+#include "app/SettingsFixture.h"
+#include "platform/core/Colors.h"
+#include "platform/widgets/SystemPalette.h"
+
+#include <QImage>
+#include <QScreen>
+#include <algorithm>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+class SettingsRestoreTest : public SettingsFixture {
+protected:
+    // The window's size and colour when nothing is restored.
+    struct Design {
+        int width;
+        int height;
+        TColor color;
+    };
+    Design DesignValues()
+    {
+        TForm1& form = Start();
+        const Design design {form.Width(), form.Height(), form.QelRichEdit1->Color()};
+        End();
+        return design;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsRestoreTest, SavedFileThatWasDeletedOpensItsFolderAtTheFirstFile)
+{
+    MakeResults("races/a.csv", "Ann");
+    const std::string gone = MakeResults("races/r2.csv", "Bob");
+    WriteStore(Text("File", gone) + Text("Dir", tmp.Path("races")));
+    ASSERT_EQ(unlink(gone.c_str()), 0);
+
+    TForm1& form = Start();
+    EXPECT_EQ(form.QelFileListBox1->FileName(), tmp.Path("races/a.csv"));
+    EXPECT_EQ(LabelText(), "a.csv");
+    EXPECT_TRUE(ViewShows("Ann")) << ViewText();
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SettingsRestoreTest, SavedFolderThatWasDeletedKeepsTheCurrentFolderAndStillRestoresColourAndSize)
+{
+    const std::string cwd = tmp.MakeDir("cwd");
+    MakeResults("cwd/a.csv", "Ann");
+    WriteStore(Text("File", tmp.Path("gone/r.csv")) + Text("Dir", tmp.Path("gone")) + Dword("Color", 0x00FFFFFF)
+        + Dword("Width", 700) + Dword("Height", 400));
+
+    TForm1& form = Start(cwd);
+    EXPECT_EQ(form.QelFileListBox1->Directory(), cwd);
+    EXPECT_EQ(form.QelFileListBox1->FileName(), "");
+    EXPECT_EQ(form.QelRichEdit1->Color(), clWhite);
+    EXPECT_EQ(form.Width(), 700);
+    EXPECT_EQ(form.Height(), 400);
+    EXPECT_TRUE(reports.empty());
+    // The restored size is the one the window is centred with.
+    form.show();
+    const QRect screen = form.screen()->geometry();
+    EXPECT_EQ(form.Left(), screen.x() + std::max(0, (screen.width() - 700) / 2));
+    EXPECT_EQ(form.Top(), screen.y() + std::max(0, (screen.height() - 400) / 2));
+}
+
+TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValueWithoutRangeChecks)
+{
+    const Design design = DesignValues();
+    struct Case {
+        const char* what;
+        std::string values;
+        TColor color;
+        int width;
+        int height;
+    };
+    const std::vector<Case> cases {
+        {"all three", Dword("Color", 0x00FFFFFE) + Dword("Width", 900) + Dword("Height", 400), 0x00FFFFFE, 900, 400},
+        {"width without height", Dword("Width", 900), design.color, 900, design.height},
+        {"height without width", Dword("Height", 400), design.color, design.width, design.height},
+        {"colour as text", Text("Color", "16777215") + Dword("Width", 900), design.color, 900, design.height},
+        {"width as text", Text("Width", "900") + Dword("Height", 400), design.color, design.width, design.height},
+        {"a value the wheel made", Dword("Color", 0x7FFFFFFF), 0x7FFFFFFF, design.width, design.height},
+        {"a system colour", Dword("Color", 0x8000000D), clHighlight, design.width, design.height},
+        {"larger than any screen", Dword("Width", 5000) + Dword("Height", 4000), design.color, 5000, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStore(c.values);
+        TForm1& form = Start();
+        EXPECT_EQ(form.QelRichEdit1->Color(), c.color);
+        EXPECT_EQ(form.Width(), c.width);
+        EXPECT_EQ(form.Height(), c.height);
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+TEST_F(SettingsRestoreTest, ASizeOfZeroOrLessStillLeavesAWindowThatCanBeSeen)
+{
+    WriteStore(Dword("Width", 0) + Dword("Height", static_cast<std::uint32_t>(-50)));
+    TForm1& form = Start();
+    EXPECT_GT(form.width(), 0);
+    EXPECT_GT(form.height(), 0);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SettingsRestoreTest, WrongTypeOfFileOrDirIsReportedAndEndsTheRestoreButTheWindowOpens)
+{
+    const Design design = DesignValues();
+    const std::string folder = tmp.MakeDir("races");
+    MakeResults("races/a.csv", "Ann");
+    const std::string colourAndSize = Dword("Color", 0x00FFFFFF) + Dword("Width", 900) + Dword("Height", 400);
+    struct Case {
+        std::string values;
+        std::string report;
+    };
+    const std::vector<Case> cases {
+        {Dword("File", 5) + Text("Dir", folder) + colourAndSize, "Invalid data type for 'File'"},
+        {"\"File\"=hex:2f,00\n" + Text("Dir", folder) + colourAndSize, "Invalid data type for 'File'"},
+        {Text("File", "") + Dword("Dir", 5) + colourAndSize, "Invalid data type for 'Dir'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        reports.clear();
+        WriteStore(c.values);
+        TForm1& form = Start();
+        // The report's text as it stands: it ends in a quote, so no full stop.
+        EXPECT_EQ(reports, std::vector<std::string> {c.report});
+        EXPECT_EQ(form.QelRichEdit1->Color(), design.color);
+        EXPECT_EQ(form.Width(), design.width);
+        EXPECT_EQ(form.Height(), design.height);
+        EXPECT_EQ(form.QelFileListBox1->FileName(), "");
+        form.show();
+        EXPECT_TRUE(form.isVisible());
+    }
+}
+
+TEST_F(SettingsRestoreTest, SystemWindowColourIsRestoredAsTheSystemColour)
+{
+    WriteStore(Dword("Color", 0x80000005));
+    TForm1& form = Start();
+    EXPECT_EQ(form.QelRichEdit1->Color(), clWindow);
+    EXPECT_EQ(static_cast<std::uint32_t>(form.QelRichEdit1->Color()), 0x80000005u);
+    // Drawn in today's window colour, not as the RGB value 0x000005.
+    form.show();
+    const QImage shot = form.QelRichEdit1->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), ColorToQColor(clWindow));
+}
+
+TEST_F(SettingsRestoreTest, ErrorsWhileTheSavedFileIsShownEndOnlyThatStepAndAreNotReported)
+{
+    const std::string broken = "1,2650210,ALP,Ryn\r\n2,46:29.1,BRK,Senna\r\n3,2801000,ALP,Never\r\n";
+    struct Case {
+        const char* what;
+        std::string first; // the folder's first file
+        std::string saved;
+        bool savedSelected;
+        const char* shown;
+        const char* notShown;
+    };
+    const std::vector<Case> cases {
+        {"the saved file is damaged", "1,1000,x,Ann\r\n", broken, true, "Ryn", "Never"},
+        {"the folder's first file is damaged", broken, "1,1000,x,Bob\r\n", false, "Ryn", "Bob"},
+    };
+    // Started elsewhere, or from the saved file's folder, which the lists already show.
+    for (const char* start : {"cwd", "races"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " starting in " + start);
+            tmp.MakeFile("races/a.csv", c.first);
+            const std::string saved = tmp.MakeFile("races/r2.csv", c.saved);
+            WriteStore(Text("File", saved) + Dword("Width", 900));
+            TForm1& form = Start(tmp.MakeDir(start));
+            const std::string selected = c.savedSelected ? saved : tmp.Path("races/a.csv");
+            EXPECT_EQ(form.QelFileListBox1->FileName(), selected);
+            EXPECT_EQ(LabelText(), FileSystem::NameOf(selected));
+            EXPECT_TRUE(ViewShows(c.shown)) << ViewText();
+            EXPECT_FALSE(ViewShows(c.notShown)) << ViewText();
+            // The error ended only the file's step: the size is restored all the same.
+            EXPECT_EQ(form.Width(), 900);
+            EXPECT_TRUE(reports.empty());
+        }
+}
+
+TEST_F(SettingsRestoreTest, AFifoOrDeviceSavedAsFileOrDirDoesNotHoldUpTheStart)
+{
+    const std::string cwd = tmp.MakeDir("cwd");
+    const std::string folder = tmp.MakeDir("races");
+    MakeResults("races/a.csv", "Ann");
+    const std::string fifo = tmp.Path("races/pipe.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string values;
+        std::string selected;
+    };
+    const std::vector<Case> cases {
+        {Text("File", fifo) + Text("Dir", folder), tmp.Path("races/a.csv")},
+        {Text("File", "/dev/null") + Text("Dir", folder), tmp.Path("races/a.csv")},
+        {Text("File", "") + Text("Dir", fifo), ""},
+        {Text("File", "") + Text("Dir", "/dev/null"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        WriteStore(c.values + Dword("Width", 900));
+        TForm1& form = Start(cwd);
+        EXPECT_EQ(form.QelFileListBox1->FileName(), c.selected);
+        EXPECT_EQ(form.Width(), 900);
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+TEST_F(SettingsRestoreTest, ADamagedStoreNeverStopsTheStart)
+{
+    const Design design = DesignValues();
+    const std::string key = "[Software\\Brevanta\\Ranqor]\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int width;
+        int height;
+    };
+    const std::vector<Case> cases {
+        {"binary garbage", std::string("\x00\xff\x13[\"\n\x80=dword:", 14), design.width, design.height},
+        {"cut off in the last value", key + "\"Width\"=dword:900\n\"Height\"=dword:4", 900, design.height},
+        {"a line that does not parse", key + "\"Width\"=dword:900\n\"Height\"=dwor:400\n", 900, design.height},
+        // Width unreadable: the height after it is not restored either.
+        {"a number too large", key + "\"Width\"=dword:0x1000000000\n\"Height\"=dword:400\n", design.width,
+            design.height},
+        {"a damaged key line", "[Software\\Brevanta\\\n\"Width\"=dword:900\n", design.width, design.height},
+        {"an empty file", "", design.width, design.height},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.WriteStore(c.bytes);
+        TForm1& form = Start();
+        EXPECT_EQ(form.Width(), c.width);
+        EXPECT_EQ(form.Height(), c.height);
+        EXPECT_TRUE(reports.empty());
+        // The next close writes a sound store over it.
+        ASSERT_TRUE(Close());
+        const SettingsValue* width = Stored("Width");
+        ASSERT_NE(width, nullptr);
+        EXPECT_EQ(width->type, REG_DWORD);
+        EXPECT_NE(Stored("Dir"), nullptr);
+    }
+}
+
+TEST_F(SettingsRestoreTest, AStoreThatIsNotAFileRestoresNothing)
+{
+    const Design design = DesignValues();
+    // A folder where the file should be: nothing to read, nothing reported.
+    ASSERT_EQ(mkdir(home.Config().c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(home.Folder().c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(home.Store().c_str(), 0700), 0);
+    TForm1& form = Start();
+    EXPECT_EQ(form.Width(), design.width);
+    EXPECT_TRUE(reports.empty());
+    // Nor can it be replaced: the key cannot be created, so the close saves nothing and says nothing.
+    EXPECT_TRUE(Close());
+    EXPECT_TRUE(reports.empty());
+}
