@@ -78,8 +78,11 @@ TEST_F(MainWindowLayoutTest, FirstStartWithoutSettingsListsTheCurrentFolderAndCh
     } seen;
     QTimer::singleShot(0, Form1, [&] {
         seen = {true, Files(), Form1->QelFileListBox1->ItemIndex(), Form1->QelFileListBox1->Directory(), Label(),
-            ViewText(), Hint(), Form1->QelRichEdit1->Color()};
-        seen.activated = Input::Activate(Form1);
+            ViewText(), "", Form1->QelRichEdit1->Color()};
+        // Run activates the window itself: wait for it, don't ask for it.
+        for (int i = 0; i < 100 && !Form1->isActiveWindow(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        seen.activated = Form1->isActiveWindow();
         seen.focus = QApplication::focusWidget();
         seen.hint = Hint();
         Form1->close();
