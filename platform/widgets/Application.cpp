@@ -16,7 +16,10 @@ void TApplication::Initialize()
 void TApplication::SetTitle(const std::string& title)
 {
     m_title = title;
-    QGuiApplication::setApplicationDisplayName(FromCodePage(title));
+    // The application's name, not its display name: X11 window titles get the
+    // display name appended ("Caption — Ranqor"), while a window's caption is
+    // shown as it stands. The display name falls back to this name.
+    QCoreApplication::setApplicationName(FromCodePage(title));
 }
 
 void TApplication::formCreated(TForm* form)
@@ -34,6 +37,10 @@ void TApplication::Run()
     QObject::connect(m_mainForm, &TForm::Closed, &loop, &QEventLoop::quit);
     QObject::connect(m_mainForm, &QObject::destroyed, &loop, &QEventLoop::quit);
     m_mainForm->show();
+    // The first window of a program started by the user is active; without a
+    // window manager nobody else would activate it, and the active control
+    // would never get the focus.
+    m_mainForm->activateWindow();
     if (m_mainForm && m_mainForm->isVisible())
         loop.exec();
 }

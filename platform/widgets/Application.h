@@ -14,7 +14,7 @@ public:
     void Initialize();
 
     const std::string& Title() const { return m_title; }
-    // Also the display name, which error reports show as their caption.
+    // Also the application name, which error reports show as their caption.
     void SetTitle(const std::string& title);
 
     // Creates a form of class T. `variable` refers to the new instance before

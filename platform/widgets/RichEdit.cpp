@@ -594,11 +594,10 @@ void TRichEdit::ensureLines() const
 
 void TRichEdit::syncDocument()
 {
-    const bool stale = m_linesRevision != m_doc.Revision();
-    ensureLines();
+    // Always: a paint or caret query since the change may have brought the
+    // line table up to date already, but never the scroll bars.
     m_doc.AcknowledgeChange();
-    if (stale)
-        updateScrollBars();
+    updateScrollBars();
     if (m_showFromStart) {
         m_showFromStart = false;
         verticalScrollBar()->setValue(0);

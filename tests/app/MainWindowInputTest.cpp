@@ -1,0 +1,124 @@
+#include "app/AppFixture.h"
+#include "controls/QelDriveComboBox.h"
+#include "platform/widgets/FilterComboBox.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+using MainWindowInputTest = AppFixture;
+
+// One wheel message over `target` (a viewport), as the mouse delivers it.
+void Wheel(QWidget* target, int delta)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+std::string manyLines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += std::to_string(i) + "," + std::to_string(60000 + i) + ",X,Runner " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+const char* const viewHint = "By rotation mouse's Scroll Wheel - choose color. Press down Scroll Wheel - reset color";
+
+} // namespace
+
+TEST_F(MainWindowInputTest, TheFirstActivationFocusesTheFileListWithItsHint)
+{
+    folder.MakeFile("r1.csv");
+    Start();
+    EXPECT_EQ(Hint(), "qww") << "no hint before the window is active";
+    ASSERT_TRUE(Input::Activate(Form1));
+    EXPECT_EQ(QApplication::focusWidget(), Form1->QelFileListBox1);
+    EXPECT_EQ(Hint(), "Choose a file");
+}
+
+TEST_F(MainWindowInputTest, TabVisitsTheControlsInOrderAndEachSetsItsHint)
+{
+    Start();
+    ASSERT_TRUE(Input::Activate(Form1));
+    const std::vector<std::pair<QWidget*, std::string>> steps {
+        {Form1->FilterComboBox1, "Choose a file type"},
+        {Form1->QelRichEdit1, viewHint},
+        {Form1->QelDriveComboBox1, "Choose a drive"},
+        {Form1->QelDirectoryListBox1, "Choose a folder"},
+        {Form1->QelFileListBox1, "Choose a file"},
+    };
+    for (const auto& [control, hint] : steps) {
+        Input::Key(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control) << "expected " << hint;
+        EXPECT_EQ(Hint(), hint);
+    }
+}
+
+TEST_F(MainWindowInputTest, TheWheelStepsTheViewColourFromWhiteAndScrollsTheText)
+{
+    folder.MakeFile("long.csv", manyLines(200));
+    Start();
+    ASSERT_TRUE(Input::Activate(Form1));
+    ChooseFile("long.csv");
+    TQelRichEdit* view = Form1->QelRichEdit1;
+    // A click focuses only through the window system; give the focus as it would.
+    view->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(Hint(), viewHint);
+    QApplication::processEvents();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the view has scroll bars for its 200 lines";
+
+    view->SetColor(clWhite);
+    Wheel(view->viewport(), -120);
+    EXPECT_EQ(view->Color(), 0x00FFFFFE);
+    EXPECT_GT(bar->value(), 0) << "the text scrolls as well";
+
+    view->SetColor(clWhite);
+    const int scrolled = bar->value();
+    Wheel(view->viewport(), 120);
+    EXPECT_EQ(view->Color(), 0x01000000) << "the value steps as a whole, past 24 bits";
+    EXPECT_LT(bar->value(), scrolled);
+}
+
+// The wheel goes to the focused control wherever the pointer is, so the view's
+// colour changes only while the view has the focus.
+TEST_F(MainWindowInputTest, WithTheFileListFocusedTheWheelScrollsTheListAndKeepsTheColour)
+{
+    for (int i = 0; i < 60; ++i)
+        folder.MakeFile("r" + std::to_string(100 + i) + ".csv");
+    Start();
+    ASSERT_TRUE(Input::Activate(Form1));
+    TQelFileListBox* files = Form1->QelFileListBox1;
+    ASSERT_EQ(QApplication::focusWidget(), files);
+    QApplication::processEvents();
+    QScrollBar* bar = files->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    TQelRichEdit* view = Form1->QelRichEdit1;
+    view->SetColor(clWhite);
+
+    for (QWidget* under : {files->viewport(), view->viewport()}) {
+        const int before = bar->value();
+        Wheel(under, -120);
+        EXPECT_GT(bar->value(), before) << "pointer over " << under->parentWidget()->objectName().toStdString();
+        EXPECT_EQ(view->Color(), clWhite);
+    }
+}
+
+TEST_F(MainWindowInputTest, TheMiddleButtonResetsTheViewToWhiteLeftAndRightChangeNothing)
+{
+    Start();
+    TQelRichEdit* view = Form1->QelRichEdit1;
+    for (const TColor start : {clWindow, TColor(0x00123456), TColor(0x01000000), clBlack, TColor(-1)}) {
+        view->SetColor(start);
+        Input::Click(view->viewport(), QPoint(5, 5), Qt::LeftButton);
+        Input::Click(view->viewport(), QPoint(5, 5), Qt::RightButton);
+        EXPECT_EQ(view->Color(), start) << std::hex << start;
+        Input::Click(view->viewport(), QPoint(5, 5), Qt::MiddleButton);
+        EXPECT_EQ(view->Color(), clWhite) << std::hex << start;
+    }
+}
