@@ -3,10 +3,10 @@
 // file list there (first read), the window's folder handler reads it again,
 // selects the first entry and the list is painted with it selected.
 
+#include "GuiBenchmarkMain.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/FileListBox.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -72,11 +72,5 @@ BENCHMARK(BM_OpenFolderUntilFirstFileShown)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

@@ -1,10 +1,10 @@
 // Paint time of one screen of the file list while scrolling through 10,000
 // entries, with the theme's icons looked up for every row drawn (nothing is
 // cached by the list), and with a fixed icon to show what the lookup costs.
+#include "GuiBenchmarkMain.h"
 #include "controls/QelFileListBox.h"
 #include "platform/widgets/ShellIcons.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -83,12 +83,5 @@ BENCHMARK(BM_ScreenWithFixedIcon)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture().box.reset();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, [] { fixture().box.reset(); });
 }

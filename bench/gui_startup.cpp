@@ -224,7 +224,7 @@ Summary report(const char* name, const std::vector<Run>& runs)
 int runDriver(int runs)
 {
     namespace fs = std::filesystem;
-    std::string root = (fs::temp_directory_path() / "ranqor-startup-XXXXXX").string();
+    std::string root = (fs::temp_directory_path() / ("ranqor-startup-" + std::string(6, 'X'))).string();
     if (!mkdtemp(root.data())) {
         std::perror("mkdtemp");
         return 1;

@@ -27,11 +27,12 @@ void removeFolder()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // tmpfs when there is one: the file is rewritten for every input.
-    char folder[] = "/dev/shm/ranqor-fuzz-XXXXXX";
-    char fallback[] = "/tmp/ranqor-fuzz-XXXXXX";
-    const char* root = mkdtemp(folder);
+    const std::string unique(6, 'X'); // mkdtemp's placeholder
+    std::string folder = "/dev/shm/ranqor-fuzz-" + unique;
+    std::string fallback = "/tmp/ranqor-fuzz-" + unique;
+    const char* root = mkdtemp(folder.data());
     if (!root)
-        root = mkdtemp(fallback);
+        root = mkdtemp(fallback.data());
     if (!root)
         std::abort();
     rootFolder = root;

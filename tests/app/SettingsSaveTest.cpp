@@ -128,8 +128,8 @@ TEST_F(SettingsSaveTest, TheRootFolderIsStoredWithItsSeparator)
 {
     // A results file directly in "/" when this user may make one there;
     // otherwise the root folder alone.
-    char name[] = "/ranqor-settings-XXXXXX.csv";
-    const int fd = mkstemps(name, 4);
+    std::string name = "/ranqor-settings-" + std::string(6, 'X') + ".csv"; // mkstemps's placeholder
+    const int fd = mkstemps(name.data(), 4);
     std::string rootFile;
     if (fd >= 0) {
         rootFile = name;

@@ -65,7 +65,7 @@ TEST_F(QelDirectoryListBoxTest, RootFolderIndents)
 
 TEST_F(QelDirectoryListBoxTest, FolderThreeLevelsDeepIndents)
 {
-    QTemporaryDir base(QStringLiteral("/tmp/ranqor-XXXXXX"));
+    QTemporaryDir base(QStringLiteral("/tmp/ranqor-") + QString(6, u'X'));
     ASSERT_TRUE(base.isValid());
     const QString current = base.filePath(QStringLiteral("Program Files"));
     ASSERT_TRUE(QDir().mkpath(current + QStringLiteral("/Sub")));
