@@ -1,6 +1,7 @@
 #include "platform/core/SettingsStore.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/core/SysUtils.h"
 
 #include <QStringDecoder>
 #include <cstdio>
@@ -21,17 +22,6 @@ QString foldPath(const SettingsPath& path)
         out += fold(name);
     }
     return out;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isBlank(char c)
@@ -192,8 +182,8 @@ public:
             case 'x': {
                 if (m_text.size() - m_pos < 3)
                     return std::nullopt;
-                const int high = hexValue(m_text[m_pos + 1]);
-                const int low = hexValue(m_text[m_pos + 2]);
+                const int high = HexDigitValue(m_text[m_pos + 1]);
+                const int low = HexDigitValue(m_text[m_pos + 2]);
                 if (high < 0 || low < 0)
                     return std::nullopt;
                 out += static_cast<char>(high * 16 + low);
@@ -214,7 +204,7 @@ public:
     {
         std::uint32_t value = 0;
         std::size_t count = 0;
-        for (int d; (d = hexValue(Peek())) >= 0; ++m_pos, ++count) {
+        for (int d; (d = HexDigitValue(Peek())) >= 0; ++m_pos, ++count) {
             if (count == 8)
                 return std::nullopt;
             value = value * 16 + static_cast<std::uint32_t>(d);
@@ -253,8 +243,8 @@ public:
             SkipBlanks();
             if (m_text.size() - m_pos < 2)
                 return std::nullopt;
-            const int high = hexValue(m_text[m_pos]);
-            const int low = hexValue(m_text[m_pos + 1]);
+            const int high = HexDigitValue(m_text[m_pos]);
+            const int low = HexDigitValue(m_text[m_pos + 1]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             out += static_cast<char>(high * 16 + low);
