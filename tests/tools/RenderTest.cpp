@@ -141,6 +141,24 @@ TEST(RenderHtml, IsAStandalonePageWithSpansAndEscapedText)
     EXPECT_EQ(r.out.substr(r.out.size() - 8), "</html>\n");
 }
 
+TEST(RenderHtml, TitleIsTheFileNameEscapedWithBrokenUtf8Replaced)
+{
+    struct Case {
+        const char* name;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"\xD0\xA2<&>.csv", "<title>\xD0\xA2&lt;&amp;&gt;.csv</title>"}, // Cyrillic T kept
+        {"x\xFF.csv", "<title>x\xEF\xBF\xBD.csv</title>"}, // not UTF-8: U+FFFD
+        {"y\xD0.csv", "<title>y\xEF\xBF\xBD.csv</title>"}, // cut-off sequence
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const Outcome r = Render("html", dir.Write(c.name, kRecord));
+        EXPECT_NE(r.out.find(c.title), std::string::npos) << r.out.substr(0, 200);
+    }
+}
+
 TEST(RenderAnsi, ColoursAndStylesAsTrueColourEscapes)
 {
     TempDir dir;

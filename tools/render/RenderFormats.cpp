@@ -1,6 +1,6 @@
 #include "tools/render/RenderFormats.h"
 
-#include "platform/core/CodePage.h"
+#include "platform/core/CodePageTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 
@@ -22,9 +22,36 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
+// A file name is the system's UTF-8; a byte that does not fit it shows as
+// the replacement character.
+std::u32string decodeUtf8(std::string_view text)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6       ? 2
+            : (lead >> 4) == 0xE       ? 3
+            : (lead >> 3) == 0x1E      ? 4
+                                       : 0;
+        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            valid = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && c >= smallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        out.push_back(valid ? c : U'\uFFFD');
+        i += valid ? static_cast<std::size_t>(length) : 1;
+    }
+    return out;
+}
+
 char32_t decode(char byte)
 {
-    return FromCodePage(static_cast<unsigned char>(byte)).unicode();
+    return CodePageToUnicode(static_cast<unsigned char>(byte));
 }
 
 // What a screen shows for a character that is not a line break: controls as
@@ -236,7 +263,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
     const std::string windowText = hexColor(ColorToRGB(clWindowText));
 
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-    for (char32_t c : QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())).toStdU32String())
+    for (char32_t c : decodeUtf8(title))
         appendHtmlEscaped(out, c);
     out += "</title>\n<style>\n"
            "body { margin: 0; background: "
