@@ -289,10 +289,15 @@ bool TForm::redirectWheel(QWidget* receiver, QEvent* event)
     QWidget* focus = focusWidget();
     if (!focus || focus == receiver || focus->isAncestorOf(receiver))
         return false;
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    // A message the focused control left unused travels on to its parents.
+    // Over a child it started there, so it has been offered to the focused
+    // control already: once is all it gets.
+    if (receiver->isAncestorOf(focus) && receiver->childAt(wheel->position().toPoint()))
+        return false;
     QWidget* target = focus;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(focus))
         target = area->viewport();
-    const auto* wheel = static_cast<QWheelEvent*>(event);
     const QPointF position = target->mapFromGlobal(wheel->globalPosition());
     QWheelEvent copy(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
         wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());

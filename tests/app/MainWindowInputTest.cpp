@@ -3,20 +3,12 @@
 #include "platform/widgets/FilterComboBox.h"
 
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
 using MainWindowInputTest = AppFixture;
 
-// One wheel message over `target` (a viewport), as the mouse delivers it.
-void Wheel(QWidget* target, int delta)
-{
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-}
+using Input::Wheel;
 
 std::string manyLines(int count)
 {
@@ -85,6 +77,49 @@ TEST_F(MainWindowInputTest, TheWheelStepsTheViewColourFromWhiteAndScrollsTheText
     EXPECT_LT(bar->value(), scrolled);
 }
 
+// A notch the view cannot scroll with is left unused and travels on to its
+// parents, as a real one does; the window does nothing with it, so the colour
+// still moves by one step per notch.
+TEST_F(MainWindowInputTest, OneNotchIsOneColourStepAlsoWhereTheViewCannotScroll)
+{
+    folder.MakeFile("two.csv", manyLines(2));
+    folder.MakeFile("long.csv", manyLines(200));
+    Start();
+    ASSERT_TRUE(Input::Activate(Form1));
+    TQelRichEdit* view = Form1->QelRichEdit1;
+    QScrollBar* bar = view->verticalScrollBar();
+    struct Case {
+        const char* what;
+        const char* file; // none: the empty view of a first start
+        bool atEnd;
+        int delta;
+        TColor expected;
+    };
+    const Case cases[] = {
+        {"an empty view, down", nullptr, false, -120, 0x00FFFFFE},
+        {"an empty view, up", nullptr, false, 120, 0x01000000},
+        {"a two-line file, down", "two.csv", false, -120, 0x00FFFFFE},
+        {"a long file at its end, down", "long.csv", true, -120, 0x00FFFFFE},
+        {"a long file at its top, up", "long.csv", false, 120, 0x01000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file)
+            ChooseFile(c.file);
+        view->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        QApplication::processEvents();
+        bar->setValue(c.atEnd ? bar->maximum() : 0);
+        view->SetColor(clWhite);
+        Wheel(view->viewport(), c.delta);
+        EXPECT_EQ(view->Color(), c.expected) << std::hex << view->Color();
+        // With the pointer over another control the wheel still reaches the view once.
+        view->SetColor(clWhite);
+        Wheel(Form1->QelFileListBox1->viewport(), c.delta);
+        EXPECT_EQ(view->Color(), c.expected) << "pointer over the file list, " << std::hex << view->Color();
+    }
+}
+
 // The wheel goes to the focused control wherever the pointer is, so the view's
 // colour changes only while the view has the focus.
 TEST_F(MainWindowInputTest, WithTheFileListFocusedTheWheelScrollsTheListAndKeepsTheColour)
@@ -122,3 +157,4 @@ TEST_F(MainWindowInputTest, TheMiddleButtonResetsTheViewToWhiteLeftAndRightChang
         EXPECT_EQ(view->Color(), clWhite) << std::hex << start;
     }
 }
+

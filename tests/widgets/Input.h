@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 // User input delivered as the window system would deliver it (the test
@@ -35,6 +36,29 @@ inline void Key(QWidget* target, int key)
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
+}
+
+// One wheel message of `delta` units at `pos` of `target`, delivered as the
+// window system's is: a widget that leaves it unaccepted passes it on to its
+// parent, up to the window. Qt itself passes on only the messages that come
+// from the window system, so the test walks the parents as Qt would.
+inline void Wheel(QWidget* target, int delta, QPointF pos)
+{
+    const QPointF global = target->mapToGlobal(pos);
+    for (QWidget* widget = target; widget; widget = widget->parentWidget()) {
+        QWheelEvent event(
+            pos, global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        const bool delivered = QApplication::sendEvent(widget, &event);
+        if ((delivered && event.isAccepted()) || widget->isWindow() || widget->testAttribute(Qt::WA_NoMousePropagation))
+            return;
+        pos += widget->pos();
+    }
+}
+
+// The same over the middle of `target`.
+inline void Wheel(QWidget* target, int delta)
+{
+    Wheel(target, delta, QPointF(target->width() / 2.0, target->height() / 2.0));
 }
 
 // Lets the window system activate `window`; false when it never becomes active.
