@@ -158,3 +158,58 @@ TEST_F(MainWindowInputTest, TheMiddleButtonResetsTheViewToWhiteLeftAndRightChang
     }
 }
 
+// Modifier keys select nothing, so they read nothing: after a folder whose
+// first file is bad was opened, its error is not shown again, and the Alt of
+// Alt+F4 leaves the close to go ahead.
+TEST_F(MainWindowInputTest, ModifierKeysAloneReadNothing)
+{
+    folder.MakeFile("races/a.csv", "1,61000,A,Abe\r\n2,bad,B,Bob\r\n");
+    folder.MakeFile("races/b.csv", "1,61000,B,Bea\r\n");
+    Start();
+    ASSERT_TRUE(Input::Activate(Form1));
+    OpenFolder(folder.Path("races"));
+    ASSERT_EQ(reports.size(), 1u) << "the first file's invalid time";
+    TQelFileListBox* files = Form1->QelFileListBox1;
+    ASSERT_EQ(files->ItemIndex(), 0);
+
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             files, Form1->QelDirectoryListBox1, Form1->QelDriveComboBox1, Form1->FilterComboBox1}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus(Qt::TabFocusReason);
+        for (const auto& [key, flag] : Input::ModifierKeys())
+            Input::ModifierAlone(control, key, flag);
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(files->Directory(), folder.Path("races"));
+        EXPECT_EQ(files->ItemIndex(), 0);
+    }
+
+    files->setFocus(Qt::TabFocusReason);
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(files, &alt);
+    Input::Key(files, Qt::Key_F4, {}, Qt::AltModifier);
+    EXPECT_TRUE(Form1->close()) << "the window manager's close after Alt+F4";
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+// A folder holding a single file: the keyboard alone can choose it.
+TEST_F(MainWindowInputTest, TheOnlyFileOfAFolderCanBeChosenWithTheKeyboard)
+{
+    folder.MakeFile("only.csv", "1,61000,O,Ona\r\n");
+    const std::pair<int, QString> keys[]
+        = {{Qt::Key_Down, {}}, {Qt::Key_Space, QStringLiteral(" ")}, {Qt::Key_Home, {}}};
+    for (const auto& [key, text] : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Start();
+        ASSERT_TRUE(Input::Activate(Form1));
+        TQelFileListBox* files = Form1->QelFileListBox1;
+        ASSERT_EQ(QApplication::focusWidget(), files);
+        ASSERT_EQ(files->ItemIndex(), -1);
+        Input::Key(files, key, text);
+        EXPECT_EQ(files->ItemIndex(), 0);
+        EXPECT_EQ(Label(), "only.csv");
+        EXPECT_NE(ViewText().find("Ona"), std::string::npos) << ViewText();
+        delete Form1;
+        Form1 = nullptr;
+    }
+    EXPECT_TRUE(reports.empty());
+}
