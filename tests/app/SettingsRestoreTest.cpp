@@ -68,7 +68,7 @@ TEST_F(SettingsRestoreTest, SavedFolderThatWasDeletedKeepsTheCurrentFolderAndSti
     EXPECT_EQ(form.Top(), screen.y() + std::max(0, (screen.height() - 400) / 2));
 }
 
-TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValueWithoutRangeChecks)
+TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValue)
 {
     const Design design = DesignValues();
     struct Case {
@@ -79,14 +79,13 @@ TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValueWithoutRangeChec
         int height;
     };
     const std::vector<Case> cases {
-        {"all three", Dword("Color", 0x00FFFFFE) + Dword("Width", 900) + Dword("Height", 400), 0x00FFFFFE, 900, 400},
-        {"width without height", Dword("Width", 900), design.color, 900, design.height},
+        {"all three", Dword("Color", 0x00FFFFFE) + Dword("Width", 760) + Dword("Height", 400), 0x00FFFFFE, 760, 400},
+        {"width without height", Dword("Width", 760), design.color, 760, design.height},
         {"height without width", Dword("Height", 400), design.color, design.width, design.height},
-        {"colour as text", Text("Color", "16777215") + Dword("Width", 900), design.color, 900, design.height},
-        {"width as text", Text("Width", "900") + Dword("Height", 400), design.color, design.width, design.height},
+        {"colour as text", Text("Color", "16777215") + Dword("Width", 760), design.color, 760, design.height},
+        {"width as text", Text("Width", "760") + Dword("Height", 400), design.color, design.width, design.height},
         {"a value the wheel made", Dword("Color", 0x7FFFFFFF), 0x7FFFFFFF, design.width, design.height},
         {"a system colour", Dword("Color", 0x8000000D), clHighlight, design.width, design.height},
-        {"larger than any screen", Dword("Width", 5000) + Dword("Height", 4000), design.color, 5000, 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +94,50 @@ TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValueWithoutRangeChec
         EXPECT_EQ(form.QelRichEdit1->Color(), c.color);
         EXPECT_EQ(form.Width(), c.width);
         EXPECT_EQ(form.Height(), c.height);
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+// A stored size beyond the screen (a damaged store, a larger screen at the
+// last run) is fitted to the screen's available area: the window can be
+// seen, grabbed and closed at once, and the next save stores a sane size.
+TEST_F(SettingsRestoreTest, ASizeBeyondTheScreenIsFittedToItsAvailableArea)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    const Case cases[] = {
+        {"100000 by 100000", 100000, 100000},
+        {"the largest value", 0x7FFFFFFF, 0x7FFFFFFF},
+        {"only the width", 100000, 400},
+        {"only the height", 700, 100000},
+    };
+    auto storedInteger = [this](const std::string& name) {
+        const SettingsValue* value = Stored(name);
+        EXPECT_NE(value, nullptr) << name;
+        if (!value || value->data.size() != 4)
+            return -1LL;
+        std::uint32_t bits = 0;
+        for (int i = 3; i >= 0; --i)
+            bits = bits << 8 | static_cast<unsigned char>(value->data[static_cast<std::size_t>(i)]);
+        return static_cast<long long>(static_cast<std::int32_t>(bits));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStore(Dword("Width", c.width) + Dword("Height", c.height));
+        TForm1& form = Start();
+        const QRect area = form.screen()->availableGeometry();
+        EXPECT_EQ(form.Width(), std::min<long long>(c.width, area.width()));
+        EXPECT_EQ(form.Height(), std::min<long long>(c.height, area.height()));
+        form.show();
+        const QRect screen = form.screen()->geometry();
+        EXPECT_TRUE(screen.contains(QRect(form.Left(), form.Top(), form.Width(), form.Height())))
+            << form.Left() << "," << form.Top() << " " << form.Width() << "x" << form.Height();
+        ASSERT_TRUE(Close());
+        EXPECT_EQ(storedInteger("Width"), form.Width());
+        EXPECT_EQ(storedInteger("Height"), form.Height());
         EXPECT_TRUE(reports.empty());
     }
 }
@@ -113,7 +156,7 @@ TEST_F(SettingsRestoreTest, WrongTypeOfFileOrDirIsReportedAndEndsTheRestoreButTh
     const Design design = DesignValues();
     const std::string folder = tmp.MakeDir("races");
     MakeResults("races/a.csv", "Ann");
-    const std::string colourAndSize = Dword("Color", 0x00FFFFFF) + Dword("Width", 900) + Dword("Height", 400);
+    const std::string colourAndSize = Dword("Color", 0x00FFFFFF) + Dword("Width", 760) + Dword("Height", 400);
     struct Case {
         std::string values;
         std::string report;
@@ -172,7 +215,7 @@ TEST_F(SettingsRestoreTest, ErrorsWhileTheSavedFileIsShownEndOnlyThatStepAndAreN
             SCOPED_TRACE(std::string(c.what) + " starting in " + start);
             tmp.MakeFile("races/a.csv", c.first);
             const std::string saved = tmp.MakeFile("races/r2.csv", c.saved);
-            WriteStore(Text("File", saved) + Dword("Width", 900));
+            WriteStore(Text("File", saved) + Dword("Width", 760));
             TForm1& form = Start(tmp.MakeDir(start));
             const std::string selected = c.savedSelected ? saved : tmp.Path("races/a.csv");
             EXPECT_EQ(form.QelFileListBox1->FileName(), selected);
@@ -180,7 +223,7 @@ TEST_F(SettingsRestoreTest, ErrorsWhileTheSavedFileIsShownEndOnlyThatStepAndAreN
             EXPECT_TRUE(ViewShows(c.shown)) << ViewText();
             EXPECT_FALSE(ViewShows(c.notShown)) << ViewText();
             // The error ended only the file's step: the size is restored all the same.
-            EXPECT_EQ(form.Width(), 900);
+            EXPECT_EQ(form.Width(), 760);
             EXPECT_TRUE(reports.empty());
         }
 }
@@ -204,10 +247,10 @@ TEST_F(SettingsRestoreTest, AFifoOrDeviceSavedAsFileOrDirDoesNotHoldUpTheStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
-        WriteStore(c.values + Dword("Width", 900));
+        WriteStore(c.values + Dword("Width", 760));
         TForm1& form = Start(cwd);
         EXPECT_EQ(form.QelFileListBox1->FileName(), c.selected);
-        EXPECT_EQ(form.Width(), 900);
+        EXPECT_EQ(form.Width(), 760);
         EXPECT_TRUE(reports.empty());
     }
 }
@@ -224,12 +267,12 @@ TEST_F(SettingsRestoreTest, ADamagedStoreNeverStopsTheStart)
     };
     const std::vector<Case> cases {
         {"binary garbage", std::string("\x00\xff\x13[\"\n\x80=dword:", 14), design.width, design.height},
-        {"cut off in the last value", key + "\"Width\"=dword:900\n\"Height\"=dword:4", 900, design.height},
-        {"a line that does not parse", key + "\"Width\"=dword:900\n\"Height\"=dwor:400\n", 900, design.height},
+        {"cut off in the last value", key + "\"Width\"=dword:760\n\"Height\"=dword:4", 760, design.height},
+        {"a line that does not parse", key + "\"Width\"=dword:760\n\"Height\"=dwor:400\n", 760, design.height},
         // Width unreadable: the height after it is not restored either.
         {"a number too large", key + "\"Width\"=dword:0x1000000000\n\"Height\"=dword:400\n", design.width,
             design.height},
-        {"a damaged key line", "[Software\\Brevanta\\\n\"Width\"=dword:900\n", design.width, design.height},
+        {"a damaged key line", "[Software\\Brevanta\\\n\"Width\"=dword:760\n", design.width, design.height},
         {"an empty file", "", design.width, design.height},
     };
     for (const Case& c : cases) {
