@@ -194,32 +194,39 @@ TEST_F(SettingsRestoreTest, SystemWindowColourIsRestoredAsTheSystemColour)
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), ColorToQColor(clWindow));
 }
 
+// Restoring a file first opens its folder, which shows the folder's first
+// file, then chooses the saved one. A bad first file does not keep the saved
+// file from being chosen; errors of either file are not reported, and the
+// saved file's own error ends only that step.
 TEST_F(SettingsRestoreTest, ErrorsWhileTheSavedFileIsShownEndOnlyThatStepAndAreNotReported)
 {
     const std::string broken = "1,2650210,ALP,Ryn\r\n2,46:29.1,BRK,Senna\r\n3,2801000,ALP,Never\r\n";
+    const std::string brokenToo = "1,2650210,ALP,Tam\r\n2,46:29.1,BRK,Senna\r\n3,2801000,ALP,Never\r\n";
     struct Case {
         const char* what;
-        std::string first; // the folder's first file
-        std::string saved;
-        bool savedSelected;
+        std::string first; // the folder's first file, a.csv
+        std::optional<std::string> saved; // r2.csv; none: the saved file is a.csv
         const char* shown;
         const char* notShown;
     };
     const std::vector<Case> cases {
-        {"the saved file is damaged", "1,1000,x,Ann\r\n", broken, true, "Ryn", "Never"},
-        {"the folder's first file is damaged", broken, "1,1000,x,Bob\r\n", false, "Ryn", "Bob"},
+        {"the saved file is damaged", "1,1000,x,Ann\r\n", broken, "Ryn", "Never"},
+        {"the folder's first file is damaged", broken, "1,1000,x,Bob\r\n", "Bob", "Ryn"},
+        {"both are damaged", broken, brokenToo, "Tam", "Ryn"},
+        {"the saved file is the damaged first file", broken, std::nullopt, "Ryn", "Never"},
     };
     // Started elsewhere, or from the saved file's folder, which the lists already show.
-    for (const char* start : {"cwd", "races"})
+    int run = 0;
+    for (const bool fromItsFolder : {false, true})
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " starting in " + start);
-            tmp.MakeFile("races/a.csv", c.first);
-            const std::string saved = tmp.MakeFile("races/r2.csv", c.saved);
+            SCOPED_TRACE(std::string(c.what) + (fromItsFolder ? " starting in its folder" : " starting elsewhere"));
+            const std::string races = "races" + std::to_string(run++);
+            const std::string first = tmp.MakeFile(races + "/a.csv", c.first);
+            const std::string saved = c.saved ? tmp.MakeFile(races + "/r2.csv", *c.saved) : first;
             WriteStore(Text("File", saved) + Dword("Width", 760));
-            TForm1& form = Start(tmp.MakeDir(start));
-            const std::string selected = c.savedSelected ? saved : tmp.Path("races/a.csv");
-            EXPECT_EQ(form.QelFileListBox1->FileName(), selected);
-            EXPECT_EQ(LabelText(), FileSystem::NameOf(selected));
+            TForm1& form = Start(fromItsFolder ? tmp.Path(races) : std::string());
+            EXPECT_EQ(form.QelFileListBox1->FileName(), saved);
+            EXPECT_EQ(LabelText(), FileSystem::NameOf(saved));
             EXPECT_TRUE(ViewShows(c.shown)) << ViewText();
             EXPECT_FALSE(ViewShows(c.notShown)) << ViewText();
             // The error ended only the file's step: the size is restored all the same.
