@@ -4,9 +4,14 @@
 #include "app/SettingsFixture.h"
 #include "platform/core/Colors.h"
 #include "platform/widgets/SystemPalette.h"
+#include "widgets/Input.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <sys/stat.h>
@@ -233,6 +238,39 @@ TEST_F(SettingsRestoreTest, ErrorsWhileTheSavedFileIsShownEndOnlyThatStepAndAreN
             EXPECT_EQ(form.Width(), 760);
             EXPECT_TRUE(reports.empty());
         }
+}
+
+// The report of an error while the settings are restored comes before any
+// list has drawn an icon; it shows the same critical icon as a later one.
+TEST_F(SettingsRestoreTest, ErrorBoxesAtStartUpAndLaterShowTheSameIcon)
+{
+    const std::string folder = tmp.MakeDir("races");
+    tmp.MakeFile("races/bad.csv", "1,bad,A,Abe\r\n");
+    WriteStore(Dword("File", 5));
+    const ErrorReporter recorder = SetErrorReporter({});
+    std::vector<QImage> icons;
+    QTimer boxes;
+    boxes.setInterval(5);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        icons.push_back(box->iconPixmap().toImage());
+        box->button(QMessageBox::Ok)->click();
+    });
+    boxes.start();
+    TForm1& form = Start(folder);
+    ASSERT_EQ(icons.size(), 1u) << "Invalid data type for 'File'";
+    form.show();
+    form.grab(); // the lists draw their entries' icons
+    TQelFileListBox* files = form.QelFileListBox1;
+    Input::Click(files->viewport(), files->visualItemRect(files->item(0)).center());
+    boxes.stop();
+    SetErrorReporter(recorder);
+    ASSERT_EQ(icons.size(), 2u) << "the bad time of the chosen file";
+    EXPECT_FALSE(icons[0].isNull());
+    EXPECT_EQ(icons[0], icons[1]);
 }
 
 TEST_F(SettingsRestoreTest, AFifoOrDeviceSavedAsFileOrDirDoesNotHoldUpTheStart)
