@@ -1,6 +1,7 @@
 #include "results/ResultsFile.h"
 
 #include "platform/core/Exceptions.h"
+#include "results/CaseNames.h"
 #include "results/ResultsRecord.h"
 #include "results/TestFiles.h"
 
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ResultsFileLines,
             std::string(ResultsFile::kBufferSize, 'y')
                 + "\x1a"
                   "z",
-            {std::string(ResultsFile::kBufferSize, 'y')}}));
+            {std::string(ResultsFile::kBufferSize, 'y')}}),
+    ByWhat());
 
 struct OpenErrorCase {
     const char* what;
@@ -110,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, ResultsFileOpenError,
         OpenErrorCase {"file with a slash after it", "file.csv/", "Invalid filename"},
         OpenErrorCase {"a folder", "folder", "I/O error 21"},
         OpenErrorCase {"a folder with a slash", "folder/", "I/O error 21"},
-        OpenErrorCase {"a name too long", std::string(300, 'n'), "I/O error 36"}));
+        OpenErrorCase {"a name too long", std::string(300, 'n'), "I/O error 36"}),
+    ByWhat());
 
 // Opening runs on its own thread, so a hang fails the test instead of blocking the suite.
 std::string OpenErrorWithin(const std::string& path, std::chrono::seconds limit)
@@ -208,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RecordSplit,
         SplitCase {"1,83456,AB,Runner,Jr", "1", "83456", "AB", "Runner,Jr"},
         SplitCase {"1,83456", "1", "", "", "83456"}, SplitCase {"no comma", "", "", "", "no comma"},
         SplitCase {"", "", "", "", ""}, SplitCase {",,,", "", "", "", ""},
-        SplitCase {" 1 , 2 ,\"a,b\",c", " 1 ", " 2 ", "\"a", "b\",c"}));
+        SplitCase {" 1 , 2 ,\"a,b\",c", " 1 ", " 2 ", "\"a", "b\",c"}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return CaseName(info.param.line); });
 
 } // namespace

@@ -67,7 +67,7 @@ TEST(RenderJson, ErrorKeepsWhatWasWrittenAndExitsWithOne)
     const Outcome r = Render("json", dir.Write("bad.csv", "1,0,A,B\r\n2,1:02,A,\xC1\r\n"));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
-        "{\"text\":\" 1      00:00.0   B   (A)\\r\\n\","
+        "{\"text\":\" 1    00:00.000   B   (A)\\r\\n\","
         "\"runs\":[{\"start\":0,\"end\":27,\"color\":0,\"style\":[]}],\"lineCount\":1,\"caret\":27,"
         "\"error\":{\"class\":\"EConvertError\",\"message\":\"'1:02' is not a valid integer value\"}}\n");
     EXPECT_NE(r.err.find("'1:02' is not a valid integer value"), std::string::npos) << r.err;
@@ -104,7 +104,7 @@ TEST(RenderJson, DecodesEachByteAsWindows1251AndEscapes)
     const Outcome r = Render("json", dir.Write("r.csv", "1,0,\n,\"\\\x01\x98\xC0"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(
-        r.out.find("\"text\":\" 1      00:00.0   \\\"\\\\\\u0001\xC2\x98\xD0\x90   (\\n)\\r\\n\""), std::string::npos)
+        r.out.find("\"text\":\" 1    00:00.000   \\\"\\\\\\u0001\xC2\x98\xD0\x90   (\\n)\\r\\n\""), std::string::npos)
         << r.out;
 }
 
