@@ -99,12 +99,12 @@ TEST(RenderJson, CapacityErrorIsEOutOfResources)
 
 TEST(RenderJson, DecodesEachByteAsWindows1251AndEscapes)
 {
-    // Name: quote, backslash, a control byte, the undefined byte 0x98, Cyrillic A; the bracket: a line feed.
+    // Name: quote, backslash, a control byte, the undefined byte 0x98, Cyrillic A; the bracket: a tab.
     TempDir dir;
-    const Outcome r = Render("json", dir.Write("r.csv", "1,0,\n,\"\\\x01\x98\xC0"));
+    const Outcome r = Render("json", dir.Write("r.csv", "1,0,\t,\"\\\x01\x98\xC0"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(
-        r.out.find("\"text\":\" 1    00:00.000   \\\"\\\\\\u0001\xC2\x98\xD0\x90   (\\n)\\r\\n\""), std::string::npos)
+        r.out.find("\"text\":\" 1    00:00.000   \\\"\\\\\\u0001\xC2\x98\xD0\x90   (\\t)\\r\\n\""), std::string::npos)
         << r.out;
 }
 
@@ -114,6 +114,24 @@ TEST(RenderText, PrintsThePlainLinesInUtf8)
     const Outcome r = Render("text", dir.Write("r.csv", kRecord + "2,DNF,\xCE\xCA,$i\xC8\xE2\xE0\xED\r\n"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, " 1    01:23.456   Runner   (AB)\n 2          DNF   Иван   (ОК)\n");
+}
+
+TEST(RenderText, LineFeedLineEndsGiveTheLinesOfCrLf)
+{
+    const std::string records[] = {"1,83456,AB,Runner", "2,83005,CD,Second", "3,DNF,EF,Third"};
+    std::string crLf, lf;
+    for (const std::string& record : records) {
+        crLf += record + "\r\n";
+        lf += record + "\n";
+    }
+    TempDir dir;
+    const Outcome fromCrLf = Render("text", dir.Write("crlf.csv", crLf));
+    const Outcome fromLf = Render("text", dir.Write("lf.csv", lf));
+    EXPECT_EQ(fromLf.exitCode, 0);
+    EXPECT_EQ(fromLf.err, "");
+    EXPECT_EQ(fromLf.out,
+        " 1    01:23.456   Runner   (AB)\n 2    01:23.005   Second   (CD)\n 3          DNF   Third   (EF)\n");
+    EXPECT_EQ(fromLf.out, fromCrLf.out);
 }
 
 TEST(RenderText, ErrorStillPrintsTheLinesBeforeIt)
