@@ -263,6 +263,15 @@ TEST(Examples, SeasonRendersWithoutError)
     EXPECT_EQ(o.lineCount, 16);
 }
 
+TEST(Examples, TrailWrittenWithLineFeedsShowsEveryRecord)
+{
+    RichEditDocument doc;
+    const Outcome o = Render(doc, RANQOR_EXAMPLES "/trail.csv");
+    EXPECT_EQ(o.errorClass, "");
+    EXPECT_EQ(o.lineCount, 6);
+    EXPECT_EQ(doc.Lines().Strings(2), " 3   01:00:11.004   Pim Vanderhoek   (HLM)");
+}
+
 TEST(Examples, BrokenTimeStopsAtItsFourthRecord)
 {
     RichEditDocument doc;
