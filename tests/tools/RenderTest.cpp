@@ -287,15 +287,13 @@ Outcome RenderOn(const QStringList& arguments, Terminal* out, Terminal* err)
     return r;
 }
 
-#define REQUIRE_TERMINALS(...)                                                                                         \
-    for (const Terminal* t : {__VA_ARGS__})                                                                            \
-        if (!t->Ready())                                                                                               \
-    GTEST_SKIP() << "no pseudo-terminal available here"
+constexpr const char* kNoTerminal = "no pseudo-terminal available here";
 
 TEST(RenderDefaultFormat, IsAnsiOnATerminal)
 {
     Terminal terminal;
-    REQUIRE_TERMINALS(&terminal);
+    if (!terminal.Ready())
+        GTEST_SKIP() << kNoTerminal;
     const Outcome r = RenderOn({RANQOR_EXAMPLES "/season.csv"}, &terminal, nullptr);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("\x1b[38;2;"), std::string::npos);
@@ -343,7 +341,8 @@ TEST_P(ControlBytes, AreShownOnATerminalAndKeptAsData)
 
     // Each stream is judged on its own.
     Terminal out, err;
-    REQUIRE_TERMINALS(&out, &err);
+    if (!out.Ready() || !err.Ready())
+        GTEST_SKIP() << kNoTerminal;
     const Outcome outOnTerminal = RenderOn({"--format", "text", file}, &out, nullptr);
     EXPECT_EQ(outOnTerminal.out, " 1    00:00.000   " + shownName + "   (A)\n");
     EXPECT_EQ(outOnTerminal.err, "ranqor-render: " + path + ": " + message + "\n");
@@ -402,7 +401,8 @@ TEST_P(TerminalAttack, ReachesNoTerminalInAnyFormat)
     const QString file = QString::fromStdString(dir.Write(GetParam().fileName, GetParam().bytes));
     for (const char* format : {"text", "ansi", "html", "json"}) {
         Terminal out, err;
-        REQUIRE_TERMINALS(&out, &err);
+        if (!out.Ready() || !err.Ready())
+            GTEST_SKIP() << kNoTerminal;
         const Outcome r = RenderOn({"--format", format, file}, &out, &err);
         EXPECT_NE(r.exitCode, -1) << format;
         EXPECT_FALSE(HoldsControls(WithoutOwnColourCodes(r.out))) << format << ": " << r.out;
@@ -450,7 +450,8 @@ TEST(RenderArgumentsEchoed, ShowTheirControlsOnATerminal)
 {
     // An argument can come from a file name through a shell glob.
     Terminal err;
-    REQUIRE_TERMINALS(&err);
+    if (!err.Ready())
+        GTEST_SKIP() << kNoTerminal;
     const Outcome r = RenderOn({"--format", "\x1b[2J"}, nullptr, &err);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err.rfind("ranqor-render: unknown format '\xE2\x90\x9B[2J'\n", 0), 0u) << r.err;
