@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/CommandLine.h"
+#include "app/DropOpener.h"
 #include "app/OpenPath.h"
 #include "platform/widgets/Application.h"
 
@@ -74,9 +75,11 @@ int main(int argc, char** argv)
     Application.Initialize();
     Application.SetTitle("Ranqor");
     Application.CreateForm(Form1);
-    // A path given on the command line is opened now, after the saved settings were
+    // What the window offers the desktop besides its own behaviour. A path
+    // given on the command line is opened now, after the saved settings were
     // restored, so it takes the place of the saved file or folder while the
     // saved colour and size stay; the window is still unseen.
+    new DropOpener(*Form1);
     if (commandLine.path)
         OpenPath(*Form1, *commandLine.path);
     Application.Run();
