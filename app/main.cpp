@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/CommandLine.h"
+#include "app/ControlNames.h"
 #include "app/DropOpener.h"
 #include "app/OpenPath.h"
 #include "platform/widgets/Application.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     // given on the command line is opened now, after the saved settings were
     // restored, so it takes the place of the saved file or folder while the
     // saved colour and size stay; the window is still unseen.
+    NameControls(*Form1);
     new DropOpener(*Form1);
     if (commandLine.path)
         OpenPath(*Form1, *commandLine.path);
