@@ -76,12 +76,13 @@ int main(int argc, char** argv)
     Application.Initialize();
     Application.SetTitle("Ranqor");
     Application.CreateForm(Form1);
-    // What the window offers the desktop besides its own behaviour. A path
-    // given on the command line is opened now, after the saved settings were
-    // restored, so it takes the place of the saved file or folder while the
-    // saved colour and size stay; the window is still unseen.
+    // What the window offers the desktop besides its own behaviour: names for
+    // assistive technologies, and files dropped on it.
     NameControls(*Form1);
     new DropOpener(*Form1);
+    // A path from the command line is opened after the saved settings were
+    // restored, so it takes the place of the saved file or folder while the
+    // saved colour and size stay; the window is still unseen.
     if (commandLine.path)
         OpenPath(*Form1, *commandLine.path);
     Application.Run();
