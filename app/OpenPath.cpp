@@ -41,6 +41,17 @@ std::string problemOf(const std::string& path, const std::string& mask)
     return {};
 }
 
+// A path as the error box names it: decoded as the lists show names, and
+// with the middle of a very long one left out, so the box stays on screen.
+QString shownPath(const std::string& path)
+{
+    constexpr qsizetype kKept = 100;
+    const QString decoded = QFile::decodeName(QByteArray::fromStdString(path));
+    if (decoded.size() <= 2 * kKept + 3)
+        return decoded;
+    return decoded.left(kKept) + QStringLiteral("...") + decoded.right(kKept);
+}
+
 bool samePath(const std::string& a, const std::string& b)
 {
     return QFile::decodeName(QByteArray::fromStdString(a))
@@ -80,13 +91,8 @@ void OpenPath(TForm1& form, const std::string& path)
         const std::string full = path.empty() ? path : FileSystem::Normalize(path);
         const std::string problem = OpenPathProblem(form, path);
         if (!problem.empty()) {
-            // The message is program text in the code page; the path is the
-            // file system's, decoded as the lists show names.
-            throw EInOutError(
-                ToCodePage(
-                    QStringLiteral("Cannot open \"%1\": ").arg(QFile::decodeName(QByteArray::fromStdString(full))))
-                    + problem,
-                0);
+            // The message is program text in the code page; the path is the file system's.
+            throw EInOutError(ToCodePage(QStringLiteral("Cannot open \"%1\": ").arg(shownPath(full))) + problem, 0);
         }
         TQelFileListBox& list = *form.QelFileListBox1;
         try {

@@ -131,6 +131,22 @@ INSTANTIATE_TEST_SUITE_P(Arguments, OpenPathRefused,
         Unshowable {"Fifo", "pipe.csv", "not a results file (*.csv)"}),
     [](const testing::TestParamInfo<Unshowable>& info) { return std::string(info.param.name); });
 
+// A command line can carry a path far longer than any that exists; the box
+// names its start and its end.
+TEST_F(OpenPathTest, AVeryLongPathIsNamedShortened)
+{
+    const std::string name = "start-" + std::string(5000, 'x') + "-end.csv";
+    StartWith(name);
+
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string& report = reports.front();
+    EXPECT_LT(report.size(), 300u) << report;
+    EXPECT_EQ(report.rfind("Cannot open \"" + cwd + "/start-xx", 0), 0u) << report;
+    EXPECT_NE(report.find("x...x"), std::string::npos) << report;
+    EXPECT_NE(report.find("xxxx-end.csv\": "), std::string::npos) << report;
+    EXPECT_EQ(LabelText(), "saved.csv");
+}
+
 TEST_F(OpenPathTest, AnUnreadableFileIsReportedAndChangesNothing)
 {
     if (geteuid() == 0)
