@@ -1,6 +1,7 @@
 #include "platform/widgets/Application.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/SystemPalette.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ TApplication Application;
 void TApplication::Initialize()
 {
     SyncSystemColors(QApplication::palette());
+    InstallAccessibility();
 }
 
 void TApplication::SetTitle(const std::string& title)

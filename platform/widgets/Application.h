@@ -10,7 +10,8 @@
 // loop. main() creates the QApplication first, then uses `Application`.
 class TApplication final {
 public:
-    // The platform's start-up hook: today's system colours from the palette.
+    // The platform's start-up hook: today's system colours from the palette,
+    // and the controls described to assistive technologies.
     void Initialize();
 
     const std::string& Title() const { return m_title; }

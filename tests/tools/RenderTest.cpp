@@ -1,5 +1,6 @@
 #include "results/CaseNames.h"
 #include "results/TestFiles.h"
+#include "support/Process.h"
 
 #include <QProcess>
 #include <algorithm>
@@ -12,22 +13,11 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = ProcessOutcome;
 
 Outcome Render(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(RANQOR_RENDER_BINARY, arguments);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    Outcome r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput().toStdString();
-    r.err = process.readAllStandardError().toStdString();
-    return r;
+    return RunProcess(RANQOR_RENDER_BINARY, arguments);
 }
 
 Outcome Render(const std::string& format, const std::string& path)
@@ -468,6 +458,14 @@ TEST(RenderArgumentsGood, FormatWithEqualsAndHelp)
     const Outcome help = Render({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage:"), std::string::npos);
+}
+
+TEST(RenderArgumentsGood, VersionGoesToStandardOutput)
+{
+    const Outcome r = Render({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("ranqor-render ") + RANQOR_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
 }
 
 } // namespace

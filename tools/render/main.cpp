@@ -1,6 +1,7 @@
 // ranqor-render: a results file rendered headless, as the results view would show it.
 //
 //   ranqor-render [--format text|ansi|html|json] FILE
+//   ranqor-render --version
 //
 // Exit status: 0 when the file was rendered, 1 when rendering stopped with an
 // error (what was written before it is still printed; the error goes to
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr const char* kUsage = "usage: ranqor-render [--format text|ansi|html|json] FILE\n"
+                               "       ranqor-render --version\n"
                                "Renders a results file as the results view shows it.\n"
                                "The format is ansi when standard output is a terminal, text otherwise.\n";
 
@@ -72,6 +74,10 @@ int main(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (!optionsDone && (arg == "-h" || arg == "--help")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!optionsDone && arg == "--version") {
+            std::printf("ranqor-render %s\n", RANQOR_VERSION);
             return 0;
         }
         if (!optionsDone && arg == "--") {
