@@ -1,12 +1,18 @@
 #include "app/Main.h"
 
+#include "app/CommandLine.h"
+#include "app/ControlNames.h"
+#include "app/DropOpener.h"
+#include "app/OpenPath.h"
 #include "platform/widgets/Application.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,22 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
 
 int main(int argc, char** argv)
 {
+    // Answered before anything graphical starts, so they work without a display.
+    const CommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.action) {
+    case CommandLine::Action::Help:
+        std::fputs(CommandLineUsage(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("ranqor %s\n", RANQOR_VERSION);
+        return 0;
+    case CommandLine::Action::Usage:
+        std::fprintf(stderr, "ranqor: %s\n%s", commandLine.problem.c_str(), CommandLineUsage());
+        return 2;
+    case CommandLine::Action::Open:
+        break;
+    }
+
     if (!hasDisplay()) {
         std::fprintf(stderr,
             "ranqor: no display found (DISPLAY and WAYLAND_DISPLAY are unset).\n"
@@ -44,7 +66,9 @@ int main(int argc, char** argv)
     }
     qInstallMessageHandler(messageHandler);
     Q_INIT_RESOURCE(ranqor);
-    QApplication app(argc, argv);
+    // The command line is the program's own: Qt reads no options from it.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     qInstallMessageHandler(nullptr);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ranqor/ranqor.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("ranqor"));
@@ -52,6 +76,15 @@ int main(int argc, char** argv)
     Application.Initialize();
     Application.SetTitle("Ranqor");
     Application.CreateForm(Form1);
+    // What the window offers the desktop besides its own behaviour: names for
+    // assistive technologies, and files dropped on it.
+    NameControls(*Form1);
+    new DropOpener(*Form1);
+    // A path from the command line is opened after the saved settings were
+    // restored, so it takes the place of the saved file or folder while the
+    // saved colour and size stay; the window is still unseen.
+    if (commandLine.path)
+        OpenPath(*Form1, *commandLine.path);
     Application.Run();
     return 0;
 }

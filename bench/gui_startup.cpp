@@ -18,6 +18,8 @@
 // neither is set.
 
 #ifndef MINIMAL_WINDOW
+#include "app/ControlNames.h"
+#include "app/DropOpener.h"
 #include "app/Main.h"
 #include "platform/widgets/Application.h"
 
@@ -126,6 +128,8 @@ int runChild(int argc, char** argv)
     Application.Initialize();
     Application.SetTitle("Ranqor");
     Application.CreateForm(Form1);
+    NameControls(*Form1);
+    new DropOpener(*Form1);
     g_formNs = nowNs();
     Application.Run();
     return 1; // closed without a paint

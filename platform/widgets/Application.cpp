@@ -1,6 +1,7 @@
 #include "platform/widgets/Application.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/ShellIcons.h"
 #include "platform/widgets/SystemPalette.h"
 
@@ -13,6 +14,7 @@ void TApplication::Initialize()
 {
     SyncSystemColors(QApplication::palette());
     ShellIcons::PrepareTheme();
+    InstallAccessibility();
 }
 
 void TApplication::SetTitle(const std::string& title)

@@ -1,6 +1,7 @@
 #include "platform/widgets/Label.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/DrawText.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/SystemPalette.h"
@@ -66,8 +67,10 @@ TLabel::TLabel(QWidget* parent)
 
 void TLabel::SetCaption(const QString& caption)
 {
-    if (change(m_caption, caption))
+    if (change(m_caption, caption)) {
         refit();
+        AccessibleNameChanged(this);
+    }
 }
 
 void TLabel::SetCaption(std::string_view codePageText)

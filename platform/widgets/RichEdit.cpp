@@ -1,6 +1,7 @@
 #include "platform/widgets/RichEdit.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/RichEditKeys.h"
 #include "platform/widgets/SystemPalette.h"
@@ -236,6 +237,24 @@ QRect TRichEdit::CaretRect() const
     const int x = kMargin + static_cast<int>(std::lround(xOf(caret))) - horizontalScrollBar()->value();
     const int y = lineOf(caret) * m_lineHeight - verticalScrollBar()->value();
     return QRect(x, y, 1, m_lineHeight);
+}
+
+int TRichEdit::CaretPosition() const
+{
+    return selectionEnds().caret;
+}
+
+QRect TRichEdit::CharacterRect(int pos) const
+{
+    ensureLines();
+    pos = std::clamp(pos, 0, m_doc.Length());
+    const int line = lineOf(pos);
+    // Rounded as the caret is, so the cells of a line tile it without overlap.
+    const double x = xOf(pos);
+    const double next = pos < lineEnd(line) ? xOf(pos + 1) : x + m_charWidth;
+    const int left = kMargin + static_cast<int>(std::lround(x)) - horizontalScrollBar()->value();
+    const int width = std::max(1, static_cast<int>(std::lround(next) - std::lround(x)));
+    return QRect(left, line * m_lineHeight - verticalScrollBar()->value(), width, m_lineHeight);
 }
 
 int TRichEdit::PositionAt(QPoint point) const
@@ -550,6 +569,7 @@ void TRichEdit::documentChanged()
 {
     Guarded([&] { syncDocument(); });
     viewport()->update();
+    AccessibleTextChanged(this);
 }
 
 void TRichEdit::blinkCaret()

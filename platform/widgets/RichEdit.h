@@ -83,6 +83,11 @@ public:
     bool CaretShown() const;
     // Where the caret is drawn, in viewport coordinates.
     QRect CaretRect() const;
+    // The text position of the caret: the end of the selection the user moved.
+    int CaretPosition() const;
+    // The cell of the character at `pos`, in viewport coordinates; at a line's
+    // end, one character cell wide.
+    QRect CharacterRect(int pos) const;
     // The text position nearest to a point of the viewport.
     int PositionAt(QPoint point) const;
 

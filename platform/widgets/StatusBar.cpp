@@ -1,6 +1,7 @@
 #include "platform/widgets/StatusBar.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/widgets/Accessibility.h"
 
 #include <QLabel>
 #include <QSizeGrip>
@@ -27,6 +28,7 @@ void TStatusBar::SetSimpleText(const std::string& text)
         return;
     m_simpleText = text;
     m_label->setText(FromCodePage(text));
+    AccessibleNameChanged(this);
 }
 
 void TStatusBar::resizeEvent(QResizeEvent* event)

@@ -1,10 +1,15 @@
 // ranqor-render: a results file rendered headless, as the results view would show it.
 //
 //   ranqor-render [--format text|ansi|html|json] FILE
+//   ranqor-render --version
 //
 // Exit status: 0 when the file was rendered, 1 when rendering stopped with an
 // error (what was written before it is still printed; the error goes to
 // standard error), 2 for bad arguments.
+//
+// Whatever goes to a terminal shows a file's control characters as their
+// pictures, so a file cannot drive it. Each stream is judged on its own:
+// text written to a pipe or file is data and stays exact.
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
@@ -21,6 +26,7 @@
 namespace {
 
 constexpr const char* kUsage = "usage: ranqor-render [--format text|ansi|html|json] FILE\n"
+                               "       ranqor-render --version\n"
                                "Renders a results file as the results view shows it.\n"
                                "The format is ansi when standard output is a terminal, text otherwise.\n";
 
@@ -39,9 +45,16 @@ std::optional<Format> parseFormat(std::string_view name)
     return std::nullopt;
 }
 
+// Arguments and file names come from outside too (a shell glob over
+// downloaded files), so what stands in an error on a terminal is shown.
+Controls stderrControls()
+{
+    return ::isatty(STDERR_FILENO) ? Controls::Shown : Controls::Kept;
+}
+
 int usageError(const std::string& problem)
 {
-    std::fprintf(stderr, "ranqor-render: %s\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "ranqor-render: %s\n%s", Utf8Text(problem, stderrControls()).c_str(), kUsage);
     return 2;
 }
 
@@ -61,6 +74,10 @@ int main(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (!optionsDone && (arg == "-h" || arg == "--help")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!optionsDone && arg == "--version") {
+            std::printf("ranqor-render %s\n", RANQOR_VERSION);
             return 0;
         }
         if (!optionsDone && arg == "--") {
@@ -87,8 +104,9 @@ int main(int argc, char** argv)
     }
     if (!file || file->empty())
         return usageError("no file given");
+    const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO);
     if (!format)
-        format = ::isatty(STDOUT_FILENO) ? Format::Ansi : Format::Text;
+        format = stdoutIsTerminal ? Format::Ansi : Format::Text;
 
     RichEditDocument doc;
     // Prints what the document holds, and the error that stopped the writing.
@@ -96,7 +114,7 @@ int main(int argc, char** argv)
         std::string output;
         switch (*format) {
         case Format::Text:
-            output = RenderText(doc);
+            output = RenderText(doc, stdoutIsTerminal ? Controls::Shown : Controls::Kept);
             break;
         case Format::Ansi:
             output = RenderAnsi(doc);
@@ -109,8 +127,13 @@ int main(int argc, char** argv)
             break;
         }
         const bool written = writeAll(output);
-        if (error)
-            std::fprintf(stderr, "ranqor-render: %s: %s\n", file->c_str(), DecodeToUtf8(error->Message()).c_str());
+        if (error) {
+            // Written whole: a NUL in the message is data too.
+            const Controls controls = stderrControls();
+            const std::string line = "ranqor-render: " + Utf8Text(*file, controls) + ": "
+                + DecodeToUtf8(error->Message(), controls) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        }
         if (!written)
             std::fprintf(stderr, "ranqor-render: cannot write the output\n");
         return error || !written ? 1 : 0;
