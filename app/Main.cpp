@@ -25,6 +25,30 @@ TColor stepColor(TColor color, int delta)
     return static_cast<TColor>(static_cast<std::uint32_t>(color) + static_cast<std::uint32_t>(delta));
 }
 
+// Restoring a file opens its folder first, which shows the folder's first
+// file. When that file fails, its error ends the protected block before the
+// saved file is chosen, and a broken file sorting first would hide the saved
+// one at every start: with the lists at its folder, choose it still, as the
+// folder-change handler chooses a first file.
+void chooseSavedFile(TForm1& form, const std::string& file)
+{
+    TQelFileListBox& files = *form.QelFileListBox1;
+    const std::string path = FileSystem::Normalize(file, files.Directory());
+    if (FileSystem::ParentOf(path) != files.Directory())
+        return;
+    const QString name = QFile::decodeName(QByteArray::fromStdString(FileSystem::NameOf(path)));
+    const auto items = files.Items();
+    for (int i = 0; i < items.Count(); ++i) {
+        if (items.Text(i).compare(name, Qt::CaseInsensitive) == 0) {
+            if (i != files.ItemIndex()) {
+                files.SetItemIndex(i);
+                form.QelFileListBox1Change(&files);
+            }
+            return;
+        }
+    }
+}
+
 } // namespace
 
 TForm1::TForm1()
@@ -199,6 +223,10 @@ void TForm1::FormCreate(TObject*)
             try {
                 QelFileListBox1->SetFileName(file);
             } catch (...) {
+                try {
+                    chooseSavedFile(*this, file);
+                } catch (...) {
+                }
             }
         } else {
             const std::string dir = registry.ReadString("Dir");

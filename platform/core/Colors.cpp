@@ -1,7 +1,5 @@
 #include "platform/core/Colors.h"
 
-#include <array>
-
 namespace {
 
 constexpr TColor rgb(int r, int g, int b)
@@ -10,7 +8,7 @@ constexpr TColor rgb(int r, int g, int b)
 }
 
 // A plain light scheme, close to what desktop themes use today.
-constexpr std::array<TColor, SYSTEM_COLOR_COUNT> kDefaultScheme = {
+constexpr TColorScheme kDefaultScheme = {
     rgb(200, 200, 200), // scroll bar
     rgb(0, 0, 0), // desktop
     rgb(153, 180, 209), // active caption
@@ -44,7 +42,7 @@ constexpr std::array<TColor, SYSTEM_COLOR_COUNT> kDefaultScheme = {
     rgb(240, 240, 240), // menu bar
 };
 
-std::array<TColor, SYSTEM_COLOR_COUNT> g_scheme = kDefaultScheme;
+TColorScheme g_scheme = kDefaultScheme;
 
 } // namespace
 
@@ -68,7 +66,14 @@ void SystemColors::Reset()
 
 TColor ColorToRGB(TColor color)
 {
-    if (color < 0)
-        return SystemColors::Get(color & 0xFF);
-    return color;
+    return ColorToRGB(color, g_scheme);
+}
+
+TColor ColorToRGB(TColor color, const TColorScheme& scheme)
+{
+    if (color >= 0)
+        return color;
+    // An index outside the table is black, as the platform answers for an unknown index.
+    const int index = color & 0xFF;
+    return index < SYSTEM_COLOR_COUNT ? scheme[static_cast<std::size_t>(index)] : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // A colour value: a signed 32-bit integer. 0 to 0x00FFFFFF is an RGB colour
@@ -71,6 +72,9 @@ constexpr TColor clGrayText = SystemColor(COLOR_GRAYTEXT);
 constexpr TColor clBtnText = SystemColor(COLOR_BTNTEXT);
 constexpr TColor clBtnHighlight = SystemColor(COLOR_BTNHIGHLIGHT);
 
+// A value for every system colour, 0x00BBGGRR by index.
+using TColorScheme = std::array<TColor, SYSTEM_COLOR_COUNT>;
+
 // The system colour table: today's value of every system colour as 0x00BBGGRR.
 // It starts with a neutral light scheme; the GUI layer fills it from the
 // desktop's palette at start-up and whenever the palette changes.
@@ -87,3 +91,5 @@ public:
 // A colour value as an RGB value: system colours (top bit set) through the
 // table by their lowest byte, every other value unchanged.
 TColor ColorToRGB(TColor color);
+// The same with the system colours of `scheme` instead of the table.
+TColor ColorToRGB(TColor color, const TColorScheme& scheme);

@@ -26,7 +26,7 @@ bool isLineBreakAt(const std::string& text, std::size_t pos)
 void TTextAttributes::SetColor(TColor color)
 {
     const bool automatic = color == clWindowText;
-    const TColor resolved = automatic ? 0 : ColorToRGB(color);
+    const TColor resolved = automatic ? 0 : m_doc.ResolveColor(color);
     auto apply = [&](CharAttributes& a) {
         a.autoColor = automatic;
         a.color = resolved;

@@ -128,6 +128,15 @@ public:
     // Start position of every line; the last line starts after the last line break.
     std::vector<int> LineStarts() const;
 
+    // Where the system colours written as attributes take their values: the
+    // system colour table unless the view that shows the document has a
+    // scheme of its own. The scheme must outlive the document.
+    void SetSystemColors(const TColorScheme* scheme) { m_systemColors = scheme; }
+    TColor ResolveColor(TColor color) const
+    {
+        return m_systemColors ? ColorToRGB(color, *m_systemColors) : ColorToRGB(color);
+    }
+
     bool Modified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
 
@@ -150,6 +159,7 @@ private:
     void modifySelectionAttributes(const std::function<void(CharAttributes&)>& change);
     void changed();
 
+    const TColorScheme* m_systemColors = nullptr;
     std::string m_text;
     int m_lineBreaks = 0; // CR LF pairs in m_text
     std::vector<std::uint32_t> m_attr; // per character, index into m_table

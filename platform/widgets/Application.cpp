@@ -2,6 +2,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/widgets/Accessibility.h"
+#include "platform/widgets/ShellIcons.h"
 #include "platform/widgets/SystemPalette.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ TApplication Application;
 void TApplication::Initialize()
 {
     SyncSystemColors(QApplication::palette());
+    ShellIcons::PrepareTheme();
     InstallAccessibility();
 }
 

@@ -11,7 +11,8 @@
 class TApplication final {
 public:
     // The platform's start-up hook: today's system colours from the palette,
-    // and the controls described to assistive technologies.
+    // the icon theme settled, and the controls described to assistive
+    // technologies.
     void Initialize();
 
     const std::string& Title() const { return m_title; }

@@ -2,6 +2,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
+#include "platform/widgets/ShellIcons.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -32,6 +33,8 @@ void ReportError(const std::exception& error)
         g_reporter(text);
         return;
     }
+    // The platform's standard critical icon, from the same theme at start-up as later.
+    ShellIcons::PrepareTheme();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), FromCodePage(text), QMessageBox::Ok,
         QApplication::activeWindow());
     box.exec();

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -63,6 +64,7 @@ void TForm::SetWidth(int width)
 {
     // A size of zero or less (a damaged setting, say) would leave a window
     // nobody can see or grab; keep at least the smallest usable client area.
+    width = std::min(width, availableOuterSize().width());
     resize(std::max(kMinimumClient.width(), width - Frame().left() - Frame().right()), height());
     layoutControls();
 }
@@ -74,8 +76,22 @@ int TForm::Height() const
 
 void TForm::SetHeight(int height)
 {
+    height = std::min(height, availableOuterSize().height());
     resize(width(), std::max(kMinimumClient.height(), height - Frame().top() - Frame().bottom()));
     layoutControls();
+}
+
+QSize TForm::availableOuterSize() const
+{
+    // The stored layout is taken as designed. Later sizes beyond the screen
+    // (a damaged setting, a larger screen at the last run) would make a
+    // window that can't be seen whole, costs memory for pixels nobody sees
+    // and is slow to close; they are fitted to the screen's available area.
+    constexpr int unlimited = std::numeric_limits<int>::max();
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (m_loading || !s)
+        return {unlimited, unlimited};
+    return s->availableGeometry().size();
 }
 
 void TForm::SetCaption(const std::string& caption)
@@ -289,10 +305,15 @@ bool TForm::redirectWheel(QWidget* receiver, QEvent* event)
     QWidget* focus = focusWidget();
     if (!focus || focus == receiver || focus->isAncestorOf(receiver))
         return false;
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    // A message the focused control left unused travels on to its parents.
+    // Over a child it started there, so it has been offered to the focused
+    // control already: once is all it gets.
+    if (receiver->isAncestorOf(focus) && receiver->childAt(wheel->position().toPoint()))
+        return false;
     QWidget* target = focus;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(focus))
         target = area->viewport();
-    const auto* wheel = static_cast<QWheelEvent*>(event);
     const QPointF position = target->mapFromGlobal(wheel->globalPosition());
     QWheelEvent copy(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
         wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());

@@ -30,6 +30,8 @@ public:
     void SetLeft(int left);
     int Top() const { return y(); }
     void SetTop(int top);
+    // After construction a size beyond the screen's available area is fitted
+    // to it, and one of zero or less keeps a small usable window.
     int Width() const;
     void SetWidth(int width);
     int Height() const;
@@ -89,6 +91,7 @@ private:
     };
 
     void endLoading();
+    QSize availableOuterSize() const;
     void layoutControls();
     void applyTabOrder();
     bool redirectWheel(QWidget* receiver, QEvent* event);

@@ -5,6 +5,7 @@
 #include "platform/widgets/SystemPalette.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -122,8 +123,34 @@ void TOwnerDrawListBox::mouseMoveEvent(QMouseEvent* event)
 
 void TOwnerDrawListBox::keyPressEvent(QKeyEvent* event)
 {
-    QListWidget::keyPressEvent(event);
-    Guarded([&] { userInput(); });
+    const int key = event->key();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool movement = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
+        || key == Qt::Key_Home || key == Qt::Key_End;
+    const bool typed = plain && !event->text().isEmpty() && event->text().front().isPrint();
+    // Selecting keys: movement, Space and type-ahead. Any other key (a
+    // modifier alone, a function key) selects nothing and must not count as
+    // the user's selection.
+    const bool selecting = movement || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Space || typed;
+    const bool noneChosen = plain && selecting && count() > 0 && selectedRow() < 0;
+    // With nothing chosen the focus frame stands on the first entry when the
+    // focus came from the keyboard, nowhere when it came from the mouse; the
+    // keys start from the first entry either way.
+    if (noneChosen && currentRow() < 0)
+        setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    if (noneChosen && (key == Qt::Key_Down || key == Qt::Key_Space)) {
+        // The entry with the focus frame is the one to choose, not the one after it.
+        selectRow(currentRow());
+        event->accept();
+    } else {
+        QListWidget::keyPressEvent(event);
+        // A move onto the entry that already had the focus frame (Home on
+        // the first, End on the last) leaves it chosen too.
+        if (plain && movement && selectedRow() < 0 && currentRow() >= 0)
+            selectRow(currentRow());
+    }
+    if (selecting)
+        Guarded([&] { userInput(); });
 }
 
 void TOwnerDrawListBox::paintEvent(QPaintEvent* event)

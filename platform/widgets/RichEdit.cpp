@@ -94,6 +94,7 @@ TRichEdit::TRichEdit(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
     SyncSystemColors(QApplication::palette());
+    m_doc.SetSystemColors(&StandardLightColors());
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -288,7 +289,7 @@ void TRichEdit::WMPaint(QPaintEvent* event)
     syncDocument();
     QPainter painter(viewport());
     const QRect area = event->rect();
-    painter.fillRect(area, ColorToQColor(m_color));
+    painter.fillRect(area, ColorToQColor(m_color, StandardLightColors()));
 
     const int top = verticalScrollBar()->value();
     const int first = std::max(0, (area.top() + top) / m_lineHeight);
@@ -296,7 +297,7 @@ void TRichEdit::WMPaint(QPaintEvent* event)
     const double left = kMargin - horizontalScrollBar()->value();
 
     const bool showSelection = selectionShown() && m_doc.SelLength() > 0;
-    const QPalette& pal = palette();
+    const QPalette& pal = StandardLightPalette();
     QTextCharFormat selectedFormat;
     selectedFormat.setBackground(pal.brush(QPalette::Highlight));
     selectedFormat.setForeground(pal.brush(QPalette::HighlightedText));
@@ -396,7 +397,7 @@ void TRichEdit::paintEvent(QPaintEvent* event)
     if (CaretShown()) {
         QPainter painter(viewport());
         const QRect caret = CaretRect();
-        const QColor back = ColorToQColor(m_color);
+        const QColor back = ColorToQColor(m_color, StandardLightColors());
         painter.fillRect(caret, QColor(255 - back.red(), 255 - back.green(), 255 - back.blue()));
         m_drawnCaret = caret;
     }
@@ -552,12 +553,10 @@ void TRichEdit::changeEvent(QEvent* event)
         Guarded([&] { updateScrollBars(); });
         viewport()->update();
         break;
-    case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
-        // System colours and the automatic text colour follow the desktop.
+        // The other controls' system colours follow the desktop; this view's
+        // own stay those of the standard light palette.
         SyncSystemColors(QApplication::palette());
-        m_layouts.clear();
-        viewport()->update();
         break;
     default:
         break;
@@ -694,7 +693,7 @@ QTextCharFormat TRichEdit::formatFor(const CharAttributes& attributes) const
     // A colour above 24 bits shows by its low 24 bits, like the background.
     QColor colour = ColorToQColor(attributes.color);
     if (attributes.autoColor)
-        colour = m_font.Color == clWindowText ? palette().color(QPalette::Text) : ColorToQColor(m_font.Color);
+        colour = ColorToQColor(m_font.Color, StandardLightColors());
     format.setForeground(colour);
     if (attributes.style.Contains(TFontStyle::fsBold))
         format.setFontWeight(QFont::Bold);

@@ -43,9 +43,12 @@ public:
     RichEditDocument& Document() { return m_doc; }
     const RichEditDocument& Document() const { return m_doc; }
 
-    // Background of the whole view. System colours show today's desktop
-    // colour; values above 24 bits (the colour wheel steps past white into
-    // them) show by their low 24 bits, and the value itself is kept as written.
+    // Background of the whole view. System colours here (the background, the
+    // automatic text colour, the selection, system colours written as
+    // attributes) are those of Qt's standard light palette whatever the
+    // desktop's theme, since a file's colours are absolute and chosen for a
+    // light page. Values above 24 bits (the colour wheel steps past white
+    // into them) show by their low 24 bits; the value itself is kept as written.
     TColor Color() const { return m_color; }
     void SetColor(TColor color);
 
@@ -56,7 +59,7 @@ public:
 
     // The view's own font: the default attributes of its characters. A fixed
     // pitch is kept even when the face's name finds a proportional face. The
-    // colour is what the automatic colour shows unless it is clWindowText.
+    // colour is what the automatic colour shows.
     // Bytes show in the program's code page whatever the character set.
     const TFont& Font() const { return m_font; }
     void SetFont(const TFont& font);

@@ -15,11 +15,13 @@ ShellIcons::TLookup& lookupOverride()
     return lookup;
 }
 
+} // namespace
+
 // Without a desktop session (a bare X server, the offscreen platform) Qt knows
 // no icon theme and falls back to its few built-in pictures. Adwaita is
 // installed with the program, so it is the theme then, and the fallback of a
 // desktop theme that lacks an icon. Runs once; it only configures the lookup.
-void prepareTheme()
+void ShellIcons::PrepareTheme()
 {
     static const bool prepared = [] {
         QStringList paths = QIcon::themeSearchPaths();
@@ -39,11 +41,13 @@ void prepareTheme()
     (void)prepared;
 }
 
+namespace {
+
 QIcon lookUp(ShellIcons::TKind kind, const std::string& path, const std::function<QIcon()>& fromTheme)
 {
     if (const ShellIcons::TLookup& lookup = lookupOverride())
         return lookup(kind, path);
-    prepareTheme();
+    ShellIcons::PrepareTheme();
     return fromTheme();
 }
 

@@ -15,6 +15,11 @@ public:
 
     enum class TKind { Entry, VolumeRoot, FolderClosed, FolderOpen };
 
+    // Settles the icon theme, once for the run. Start-up and every error
+    // report call it too, so no icon is ever taken before it and another
+    // after it (a box at start-up would show Qt's built-in error picture).
+    static void PrepareTheme();
+
     // The icon of a file or folder itself: a file's type icon, a folder's icon.
     static QIcon Entry(const std::string& path);
     // The icon of a volume, asked for by its root path.

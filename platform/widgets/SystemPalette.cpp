@@ -1,19 +1,60 @@
 #include "platform/widgets/SystemPalette.h"
 
 #include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
 
 TColor QColorToRGB(const QColor& color)
 {
     return color.red() | (color.green() << 8) | (color.blue() << 16);
 }
 
-QColor ColorToQColor(TColor color)
+namespace {
+
+QColor rgbToQColor(TColor rgb)
 {
-    const TColor rgb = ColorToRGB(color) & 0xFFFFFF;
+    rgb &= 0xFFFFFF;
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
+} // namespace
+
+QColor ColorToQColor(TColor color)
+{
+    return rgbToQColor(ColorToRGB(color));
+}
+
+QColor ColorToQColor(TColor color, const TColorScheme& scheme)
+{
+    return rgbToQColor(ColorToRGB(color, scheme));
+}
+
+const QPalette& StandardLightPalette()
+{
+    static const QPalette palette = [] {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        return fusion
+            ? fusion->standardPalette()
+            : QPalette(Qt::black, QColor(239, 239, 239), Qt::white, Qt::darkGray, Qt::gray, Qt::black, Qt::white);
+    }();
+    return palette;
+}
+
+const TColorScheme& StandardLightColors()
+{
+    static const TColorScheme scheme = SchemeFromPalette(StandardLightPalette());
+    return scheme;
+}
+
 void SyncSystemColors(const QPalette& p)
+{
+    const TColorScheme scheme = SchemeFromPalette(p);
+    for (int index = 0; index < SYSTEM_COLOR_COUNT; ++index)
+        SystemColors::Set(index, scheme[static_cast<std::size_t>(index)]);
+}
+
+TColorScheme SchemeFromPalette(const QPalette& p)
 {
     struct Entry {
         int index;
@@ -52,6 +93,8 @@ void SyncSystemColors(const QPalette& p)
         {COLOR_MENUHILIGHT, QPalette::Active, QPalette::Highlight},
         {COLOR_MENUBAR, QPalette::Active, QPalette::Window},
     };
+    TColorScheme scheme {};
     for (const Entry& e : entries)
-        SystemColors::Set(e.index, QColorToRGB(p.color(e.group, e.role)));
+        scheme[static_cast<std::size_t>(e.index)] = QColorToRGB(p.color(e.group, e.role));
+    return scheme;
 }

@@ -3,20 +3,12 @@
 #include "platform/widgets/FilterComboBox.h"
 
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
 using MainWindowInputTest = AppFixture;
 
-// One wheel message over `target` (a viewport), as the mouse delivers it.
-void Wheel(QWidget* target, int delta)
-{
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-}
+using Input::Wheel;
 
 std::string manyLines(int count)
 {
@@ -85,6 +77,49 @@ TEST_F(MainWindowInputTest, TheWheelStepsTheViewColourFromWhiteAndScrollsTheText
     EXPECT_LT(bar->value(), scrolled);
 }
 
+// A notch the view cannot scroll with is left unused and travels on to its
+// parents, as a real one does; the window does nothing with it, so the colour
+// still moves by one step per notch.
+TEST_F(MainWindowInputTest, OneNotchIsOneColourStepAlsoWhereTheViewCannotScroll)
+{
+    folder.MakeFile("two.csv", manyLines(2));
+    folder.MakeFile("long.csv", manyLines(200));
+    Start();
+    ASSERT_TRUE(Input::Activate(Form1));
+    TQelRichEdit* view = Form1->QelRichEdit1;
+    QScrollBar* bar = view->verticalScrollBar();
+    struct Case {
+        const char* what;
+        const char* file; // none: the empty view of a first start
+        bool atEnd;
+        int delta;
+        TColor expected;
+    };
+    const Case cases[] = {
+        {"an empty view, down", nullptr, false, -120, 0x00FFFFFE},
+        {"an empty view, up", nullptr, false, 120, 0x01000000},
+        {"a two-line file, down", "two.csv", false, -120, 0x00FFFFFE},
+        {"a long file at its end, down", "long.csv", true, -120, 0x00FFFFFE},
+        {"a long file at its top, up", "long.csv", false, 120, 0x01000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file)
+            ChooseFile(c.file);
+        view->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        QApplication::processEvents();
+        bar->setValue(c.atEnd ? bar->maximum() : 0);
+        view->SetColor(clWhite);
+        Wheel(view->viewport(), c.delta);
+        EXPECT_EQ(view->Color(), c.expected) << std::hex << view->Color();
+        // With the pointer over another control the wheel still reaches the view once.
+        view->SetColor(clWhite);
+        Wheel(Form1->QelFileListBox1->viewport(), c.delta);
+        EXPECT_EQ(view->Color(), c.expected) << "pointer over the file list, " << std::hex << view->Color();
+    }
+}
+
 // The wheel goes to the focused control wherever the pointer is, so the view's
 // colour changes only while the view has the focus.
 TEST_F(MainWindowInputTest, WithTheFileListFocusedTheWheelScrollsTheListAndKeepsTheColour)
@@ -121,4 +156,60 @@ TEST_F(MainWindowInputTest, TheMiddleButtonResetsTheViewToWhiteLeftAndRightChang
         Input::Click(view->viewport(), QPoint(5, 5), Qt::MiddleButton);
         EXPECT_EQ(view->Color(), clWhite) << std::hex << start;
     }
+}
+
+// Modifier keys select nothing, so they read nothing: after a folder whose
+// first file is bad was opened, its error is not shown again, and the Alt of
+// Alt+F4 leaves the close to go ahead.
+TEST_F(MainWindowInputTest, ModifierKeysAloneReadNothing)
+{
+    folder.MakeFile("races/a.csv", "1,61000,A,Abe\r\n2,bad,B,Bob\r\n");
+    folder.MakeFile("races/b.csv", "1,61000,B,Bea\r\n");
+    Start();
+    ASSERT_TRUE(Input::Activate(Form1));
+    OpenFolder(folder.Path("races"));
+    ASSERT_EQ(reports.size(), 1u) << "the first file's invalid time";
+    TQelFileListBox* files = Form1->QelFileListBox1;
+    ASSERT_EQ(files->ItemIndex(), 0);
+
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             files, Form1->QelDirectoryListBox1, Form1->QelDriveComboBox1, Form1->FilterComboBox1}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus(Qt::TabFocusReason);
+        for (const auto& [key, flag] : Input::ModifierKeys())
+            Input::ModifierAlone(control, key, flag);
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(files->Directory(), folder.Path("races"));
+        EXPECT_EQ(files->ItemIndex(), 0);
+    }
+
+    files->setFocus(Qt::TabFocusReason);
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(files, &alt);
+    Input::Key(files, Qt::Key_F4, {}, Qt::AltModifier);
+    EXPECT_TRUE(Form1->close()) << "the window manager's close after Alt+F4";
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+// A folder holding a single file: the keyboard alone can choose it.
+TEST_F(MainWindowInputTest, TheOnlyFileOfAFolderCanBeChosenWithTheKeyboard)
+{
+    folder.MakeFile("only.csv", "1,61000,O,Ona\r\n");
+    const std::pair<int, QString> keys[]
+        = {{Qt::Key_Down, {}}, {Qt::Key_Space, QStringLiteral(" ")}, {Qt::Key_Home, {}}};
+    for (const auto& [key, text] : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Start();
+        ASSERT_TRUE(Input::Activate(Form1));
+        TQelFileListBox* files = Form1->QelFileListBox1;
+        ASSERT_EQ(QApplication::focusWidget(), files);
+        ASSERT_EQ(files->ItemIndex(), -1);
+        Input::Key(files, key, text);
+        EXPECT_EQ(files->ItemIndex(), 0);
+        EXPECT_EQ(Label(), "only.csv");
+        EXPECT_NE(ViewText().find("Ona"), std::string::npos) << ViewText();
+        delete Form1;
+        Form1 = nullptr;
+    }
+    EXPECT_TRUE(reports.empty());
 }

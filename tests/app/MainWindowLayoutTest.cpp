@@ -1,6 +1,8 @@
 #include "app/AppFixture.h"
 #include "controls/QelDriveComboBox.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/SystemPalette.h"
+#include "widgets/DarkDesktop.h"
 
 #include <QTimer>
 
@@ -100,4 +102,26 @@ TEST_F(MainWindowLayoutTest, FirstStartWithoutSettingsListsTheCurrentFolderAndCh
     EXPECT_EQ(seen.focus, Form1->QelFileListBox1);
     EXPECT_EQ(seen.hint, "Choose a file");
     EXPECT_TRUE(reports.empty());
+}
+
+// On a dark desktop the lists, selectors and status bar follow the desktop,
+// while the view keeps the standard light palette's colours: its file's black
+// text stays readable.
+TEST_F(MainWindowLayoutTest, OnADarkDesktopTheViewStaysLightAndTheListsFollowTheDesktop)
+{
+    const DarkDesktop dark;
+    folder.MakeFile("r1.csv", "1,61000,A,Ann Ash\r\n");
+    Application.Initialize();
+    Start();
+    ChooseFile("r1.csv");
+    QApplication::processEvents();
+    auto corner = [](QWidget* widget) {
+        const QImage image = widget->grab().toImage();
+        return image.pixelColor(image.width() - 3, image.height() - 3);
+    };
+    const QColor desktopBase = QApplication::palette().color(QPalette::Active, QPalette::Base);
+    EXPECT_EQ(corner(Form1->QelRichEdit1->viewport()), StandardLightPalette().color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(corner(Form1->QelFileListBox1->viewport()), desktopBase);
+    EXPECT_EQ(corner(Form1->QelDirectoryListBox1->viewport()), desktopBase);
+    EXPECT_LT(qGray(corner(Form1->StatusBar1).rgb()), 100);
 }

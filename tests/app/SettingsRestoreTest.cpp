@@ -4,9 +4,14 @@
 #include "app/SettingsFixture.h"
 #include "platform/core/Colors.h"
 #include "platform/widgets/SystemPalette.h"
+#include "widgets/Input.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <sys/stat.h>
@@ -68,7 +73,7 @@ TEST_F(SettingsRestoreTest, SavedFolderThatWasDeletedKeepsTheCurrentFolderAndSti
     EXPECT_EQ(form.Top(), screen.y() + std::max(0, (screen.height() - 400) / 2));
 }
 
-TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValueWithoutRangeChecks)
+TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValue)
 {
     const Design design = DesignValues();
     struct Case {
@@ -79,14 +84,13 @@ TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValueWithoutRangeChec
         int height;
     };
     const std::vector<Case> cases {
-        {"all three", Dword("Color", 0x00FFFFFE) + Dword("Width", 900) + Dword("Height", 400), 0x00FFFFFE, 900, 400},
-        {"width without height", Dword("Width", 900), design.color, 900, design.height},
+        {"all three", Dword("Color", 0x00FFFFFE) + Dword("Width", 760) + Dword("Height", 400), 0x00FFFFFE, 760, 400},
+        {"width without height", Dword("Width", 760), design.color, 760, design.height},
         {"height without width", Dword("Height", 400), design.color, design.width, design.height},
-        {"colour as text", Text("Color", "16777215") + Dword("Width", 900), design.color, 900, design.height},
-        {"width as text", Text("Width", "900") + Dword("Height", 400), design.color, design.width, design.height},
+        {"colour as text", Text("Color", "16777215") + Dword("Width", 760), design.color, 760, design.height},
+        {"width as text", Text("Width", "760") + Dword("Height", 400), design.color, design.width, design.height},
         {"a value the wheel made", Dword("Color", 0x7FFFFFFF), 0x7FFFFFFF, design.width, design.height},
         {"a system colour", Dword("Color", 0x8000000D), clHighlight, design.width, design.height},
-        {"larger than any screen", Dword("Width", 5000) + Dword("Height", 4000), design.color, 5000, 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +99,50 @@ TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValueWithoutRangeChec
         EXPECT_EQ(form.QelRichEdit1->Color(), c.color);
         EXPECT_EQ(form.Width(), c.width);
         EXPECT_EQ(form.Height(), c.height);
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+// A stored size beyond the screen (a damaged store, a larger screen at the
+// last run) is fitted to the screen's available area: the window can be
+// seen, grabbed and closed at once, and the next save stores a sane size.
+TEST_F(SettingsRestoreTest, ASizeBeyondTheScreenIsFittedToItsAvailableArea)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    const Case cases[] = {
+        {"100000 by 100000", 100000, 100000},
+        {"the largest value", 0x7FFFFFFF, 0x7FFFFFFF},
+        {"only the width", 100000, 400},
+        {"only the height", 700, 100000},
+    };
+    auto storedInteger = [this](const std::string& name) {
+        const SettingsValue* value = Stored(name);
+        EXPECT_NE(value, nullptr) << name;
+        if (!value || value->data.size() != 4)
+            return -1LL;
+        std::uint32_t bits = 0;
+        for (int i = 3; i >= 0; --i)
+            bits = bits << 8 | static_cast<unsigned char>(value->data[static_cast<std::size_t>(i)]);
+        return static_cast<long long>(static_cast<std::int32_t>(bits));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStore(Dword("Width", c.width) + Dword("Height", c.height));
+        TForm1& form = Start();
+        const QRect area = form.screen()->availableGeometry();
+        EXPECT_EQ(form.Width(), std::min<long long>(c.width, area.width()));
+        EXPECT_EQ(form.Height(), std::min<long long>(c.height, area.height()));
+        form.show();
+        const QRect screen = form.screen()->geometry();
+        EXPECT_TRUE(screen.contains(QRect(form.Left(), form.Top(), form.Width(), form.Height())))
+            << form.Left() << "," << form.Top() << " " << form.Width() << "x" << form.Height();
+        ASSERT_TRUE(Close());
+        EXPECT_EQ(storedInteger("Width"), form.Width());
+        EXPECT_EQ(storedInteger("Height"), form.Height());
         EXPECT_TRUE(reports.empty());
     }
 }
@@ -113,7 +161,7 @@ TEST_F(SettingsRestoreTest, WrongTypeOfFileOrDirIsReportedAndEndsTheRestoreButTh
     const Design design = DesignValues();
     const std::string folder = tmp.MakeDir("races");
     MakeResults("races/a.csv", "Ann");
-    const std::string colourAndSize = Dword("Color", 0x00FFFFFF) + Dword("Width", 900) + Dword("Height", 400);
+    const std::string colourAndSize = Dword("Color", 0x00FFFFFF) + Dword("Width", 760) + Dword("Height", 400);
     struct Case {
         std::string values;
         std::string report;
@@ -151,38 +199,78 @@ TEST_F(SettingsRestoreTest, SystemWindowColourIsRestoredAsTheSystemColour)
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), ColorToQColor(clWindow));
 }
 
+// Restoring a file first opens its folder, which shows the folder's first
+// file, then chooses the saved one. A bad first file does not keep the saved
+// file from being chosen; errors of either file are not reported, and the
+// saved file's own error ends only that step.
 TEST_F(SettingsRestoreTest, ErrorsWhileTheSavedFileIsShownEndOnlyThatStepAndAreNotReported)
 {
     const std::string broken = "1,2650210,ALP,Ryn\r\n2,46:29.1,BRK,Senna\r\n3,2801000,ALP,Never\r\n";
+    const std::string brokenToo = "1,2650210,ALP,Tam\r\n2,46:29.1,BRK,Senna\r\n3,2801000,ALP,Never\r\n";
     struct Case {
         const char* what;
-        std::string first; // the folder's first file
-        std::string saved;
-        bool savedSelected;
+        std::string first; // the folder's first file, a.csv
+        std::optional<std::string> saved; // r2.csv; none: the saved file is a.csv
         const char* shown;
         const char* notShown;
     };
     const std::vector<Case> cases {
-        {"the saved file is damaged", "1,1000,x,Ann\r\n", broken, true, "Ryn", "Never"},
-        {"the folder's first file is damaged", broken, "1,1000,x,Bob\r\n", false, "Ryn", "Bob"},
+        {"the saved file is damaged", "1,1000,x,Ann\r\n", broken, "Ryn", "Never"},
+        {"the folder's first file is damaged", broken, "1,1000,x,Bob\r\n", "Bob", "Ryn"},
+        {"both are damaged", broken, brokenToo, "Tam", "Ryn"},
+        {"the saved file is the damaged first file", broken, std::nullopt, "Ryn", "Never"},
     };
     // Started elsewhere, or from the saved file's folder, which the lists already show.
-    for (const char* start : {"cwd", "races"})
+    int run = 0;
+    for (const bool fromItsFolder : {false, true})
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " starting in " + start);
-            tmp.MakeFile("races/a.csv", c.first);
-            const std::string saved = tmp.MakeFile("races/r2.csv", c.saved);
-            WriteStore(Text("File", saved) + Dword("Width", 900));
-            TForm1& form = Start(tmp.MakeDir(start));
-            const std::string selected = c.savedSelected ? saved : tmp.Path("races/a.csv");
-            EXPECT_EQ(form.QelFileListBox1->FileName(), selected);
-            EXPECT_EQ(LabelText(), FileSystem::NameOf(selected));
+            SCOPED_TRACE(std::string(c.what) + (fromItsFolder ? " starting in its folder" : " starting elsewhere"));
+            const std::string races = "races" + std::to_string(run++);
+            const std::string first = tmp.MakeFile(races + "/a.csv", c.first);
+            const std::string saved = c.saved ? tmp.MakeFile(races + "/r2.csv", *c.saved) : first;
+            WriteStore(Text("File", saved) + Dword("Width", 760));
+            TForm1& form = Start(fromItsFolder ? tmp.Path(races) : std::string());
+            EXPECT_EQ(form.QelFileListBox1->FileName(), saved);
+            EXPECT_EQ(LabelText(), FileSystem::NameOf(saved));
             EXPECT_TRUE(ViewShows(c.shown)) << ViewText();
             EXPECT_FALSE(ViewShows(c.notShown)) << ViewText();
             // The error ended only the file's step: the size is restored all the same.
-            EXPECT_EQ(form.Width(), 900);
+            EXPECT_EQ(form.Width(), 760);
             EXPECT_TRUE(reports.empty());
         }
+}
+
+// The report of an error while the settings are restored comes before any
+// list has drawn an icon; it shows the same critical icon as a later one.
+TEST_F(SettingsRestoreTest, ErrorBoxesAtStartUpAndLaterShowTheSameIcon)
+{
+    const std::string folder = tmp.MakeDir("races");
+    tmp.MakeFile("races/bad.csv", "1,bad,A,Abe\r\n");
+    WriteStore(Dword("File", 5));
+    const ErrorReporter recorder = SetErrorReporter({});
+    std::vector<QImage> icons;
+    QTimer boxes;
+    boxes.setInterval(5);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        icons.push_back(box->iconPixmap().toImage());
+        box->button(QMessageBox::Ok)->click();
+    });
+    boxes.start();
+    TForm1& form = Start(folder);
+    ASSERT_EQ(icons.size(), 1u) << "Invalid data type for 'File'";
+    form.show();
+    form.grab(); // the lists draw their entries' icons
+    TQelFileListBox* files = form.QelFileListBox1;
+    Input::Click(files->viewport(), files->visualItemRect(files->item(0)).center());
+    boxes.stop();
+    SetErrorReporter(recorder);
+    ASSERT_EQ(icons.size(), 2u) << "the bad time of the chosen file";
+    EXPECT_FALSE(icons[0].isNull());
+    EXPECT_EQ(icons[0], icons[1]);
 }
 
 TEST_F(SettingsRestoreTest, AFifoOrDeviceSavedAsFileOrDirDoesNotHoldUpTheStart)
@@ -204,10 +292,10 @@ TEST_F(SettingsRestoreTest, AFifoOrDeviceSavedAsFileOrDirDoesNotHoldUpTheStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
-        WriteStore(c.values + Dword("Width", 900));
+        WriteStore(c.values + Dword("Width", 760));
         TForm1& form = Start(cwd);
         EXPECT_EQ(form.QelFileListBox1->FileName(), c.selected);
-        EXPECT_EQ(form.Width(), 900);
+        EXPECT_EQ(form.Width(), 760);
         EXPECT_TRUE(reports.empty());
     }
 }
@@ -224,12 +312,12 @@ TEST_F(SettingsRestoreTest, ADamagedStoreNeverStopsTheStart)
     };
     const std::vector<Case> cases {
         {"binary garbage", std::string("\x00\xff\x13[\"\n\x80=dword:", 14), design.width, design.height},
-        {"cut off in the last value", key + "\"Width\"=dword:900\n\"Height\"=dword:4", 900, design.height},
-        {"a line that does not parse", key + "\"Width\"=dword:900\n\"Height\"=dwor:400\n", 900, design.height},
+        {"cut off in the last value", key + "\"Width\"=dword:760\n\"Height\"=dword:4", 760, design.height},
+        {"a line that does not parse", key + "\"Width\"=dword:760\n\"Height\"=dwor:400\n", 760, design.height},
         // Width unreadable: the height after it is not restored either.
         {"a number too large", key + "\"Width\"=dword:0x1000000000\n\"Height\"=dword:400\n", design.width,
             design.height},
-        {"a damaged key line", "[Software\\Brevanta\\\n\"Width\"=dword:900\n", design.width, design.height},
+        {"a damaged key line", "[Software\\Brevanta\\\n\"Width\"=dword:760\n", design.width, design.height},
         {"an empty file", "", design.width, design.height},
     };
     for (const Case& c : cases) {

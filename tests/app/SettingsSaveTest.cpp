@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -178,9 +180,12 @@ TEST_F(SettingsSaveTest, MaximisedWindowStoresItsOuterSizeAndTheNextStartIsANorm
     ExpectStoredInteger("Width", width);
     ExpectStoredInteger("Height", height);
 
+    // The outer size counts a frame that a maximised window hides, so it may
+    // exceed the screen's available area, to which the next start fits it.
     TForm1& form = Start();
-    EXPECT_EQ(form.Width(), width);
-    EXPECT_EQ(form.Height(), height);
+    const QRect area = form.screen()->availableGeometry();
+    EXPECT_EQ(form.Width(), std::min(width, area.width()));
+    EXPECT_EQ(form.Height(), std::min(height, area.height()));
     form.show();
     EXPECT_FALSE(form.isMaximized());
 }

@@ -54,6 +54,40 @@ TEST_F(DirectoryListBoxTest, ShowsThePathFromTheRootThenSortedSubfolders)
     EXPECT_EQ(dirList->currentRow(), pathItems - 1) << "the current folder is highlighted";
 }
 
+// Ctrl+click takes the highlight off the focused entry; the keyboard gives it
+// back there (Down and Space) or moves it (Home), and opens nothing.
+TEST_F(DirectoryListBoxTest, TheKeyboardGivesTheHighlightBack)
+{
+    ASSERT_TRUE(Input::Activate(dirList.get()));
+    dirList->setFocus(Qt::TabFocusReason);
+    const int current = dirList->currentRow();
+    struct Case {
+        const char* what;
+        int key;
+        QString text;
+        int highlighted;
+    };
+    const Case cases[] = {
+        {"Down", Qt::Key_Down, {}, current},
+        {"Space", Qt::Key_Space, QStringLiteral(" "), current},
+        {"Home", Qt::Key_Home, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dirList->setCurrentRow(current);
+        Input::Click(dirList->viewport(), dirList->visualItemRect(dirList->item(current)).center(), Qt::LeftButton,
+            Qt::ControlModifier);
+        ASSERT_TRUE(dirList->selectedItems().isEmpty());
+
+        Input::Key(dirList.get(), c.key, c.text);
+        const QList<QListWidgetItem*> selected = dirList->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(dirList->row(selected.front()), c.highlighted);
+        EXPECT_EQ(dirList->Directory(), tmp.Path("races/2024")) << "highlighting opens nothing";
+    }
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(DirectoryListBoxTest, EnterAndDoubleClickOpenAfterTheFileListHasRead)
 {
     const int alpha = rowOf("Alpha");

@@ -2,6 +2,7 @@
 #include "platform/core/FileSystem.h"
 #include "widgets/BrowsingFixture.h"
 
+#include <functional>
 #include <unistd.h>
 
 using Events = std::vector<std::string>;
@@ -69,6 +70,83 @@ TEST_F(FileListBoxTest, NotifiesUserSelectionOnlyWhenItDiffersFromTheLastNotific
     Input::Key(fileList.get(), Qt::Key_Down);
     EXPECT_EQ(events, (Events {"file:1", "file:2"}));
     EXPECT_EQ(fileList->FileName(), tmp.Path("c.csv"));
+}
+
+// Only a selecting action notifies: a key that moves the selection, Space or
+// type-ahead. A key that selects nothing (a modifier alone, a function key)
+// leaves the entry that ItemIndex chose without a notification, as it was.
+TEST_F(FileListBoxTest, OnlyKeysThatSelectNotify)
+{
+    fileList->resize(200, 200);
+    fileList->show();
+    ASSERT_TRUE(Input::Activate(fileList.get()));
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        Events expected;
+    };
+    auto key = [this](int k, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [=, this] { Input::Key(fileList.get(), k, text, modifiers); };
+    };
+    std::vector<Case> cases;
+    for (const auto& [k, flag] : Input::ModifierKeys())
+        cases.push_back({"a modifier alone", [=, this] { Input::ModifierAlone(fileList.get(), k, flag); }, {}});
+    cases.insert(cases.end(),
+        {
+            {"F1", key(Qt::Key_F1), {}},
+            {"Escape", key(Qt::Key_Escape, QStringLiteral("\x1b")), {}},
+            {"Insert", key(Qt::Key_Insert), {}},
+            {"F4 with Alt held", key(Qt::Key_F4, {}, Qt::AltModifier), {}},
+            {"Ctrl+C", key(Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier), {}},
+            {"type-ahead", key(Qt::Key_C, QStringLiteral("c")), {"file:2"}},
+            {"Down", key(Qt::Key_Down), {"file:2"}},
+            {"Up", key(Qt::Key_Up), {"file:0"}},
+            {"End", key(Qt::Key_End), {"file:2"}},
+            {"Space", key(Qt::Key_Space, QStringLiteral(" ")), {"file:1"}},
+        });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fileList->Update();
+        fileList->SetItemIndex(1);
+        events.clear();
+        c.press();
+        EXPECT_EQ(events, c.expected);
+    }
+}
+
+// After a read nothing is selected and the focus frame stands on the first
+// entry (when the focus came from the keyboard) or nowhere (from the mouse).
+// Each selecting key then chooses an entry, starting from the focused one.
+TEST_F(FileListBoxTest, WithNothingSelectedTheKeysChooseStartingFromTheFocusedEntry)
+{
+    fileList->resize(200, 200);
+    fileList->show();
+    ASSERT_TRUE(Input::Activate(fileList.get()));
+    struct Case {
+        const char* what;
+        int key;
+        QString text;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"Down", Qt::Key_Down, {}, 0},
+        {"Space", Qt::Key_Space, QStringLiteral(" "), 0},
+        {"Home", Qt::Key_Home, {}, 0},
+        {"Up", Qt::Key_Up, {}, 0},
+        {"End", Qt::Key_End, {}, 2},
+    };
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (reason == Qt::TabFocusReason ? " after Tab" : " after a click"));
+            fileList->clearFocus();
+            fileList->Update();
+            fileList->setFocus(reason);
+            ASSERT_EQ(fileList->ItemIndex(), -1);
+            events.clear();
+            Input::Key(fileList.get(), c.key, c.text);
+            EXPECT_EQ(fileList->ItemIndex(), c.chosen);
+            EXPECT_EQ(events, (Events {"file:" + std::to_string(c.chosen)}));
+        }
 }
 
 TEST_F(FileListBoxTest, FileNameWriteMovesTheFolderListAndSelects)

@@ -64,13 +64,14 @@ TEST(Form, AnchorsMoveAndStretchOnResize)
     form.AfterConstruction();
     const QRect label = form.label.geometry(), drive = form.drive.geometry(), list = form.list.geometry(),
                 view = form.view.geometry(), status = form.status.geometry();
-    form.SetWidth(form.Width() + 100);
-    form.SetHeight(form.Height() + 50);
-    EXPECT_EQ(form.label.geometry(), label.adjusted(0, 0, 100, 0)) << "width only";
+    // Smaller, so the new size fits any screen the tests run on.
+    form.SetWidth(form.Width() - 100);
+    form.SetHeight(form.Height() - 50);
+    EXPECT_EQ(form.label.geometry(), label.adjusted(0, 0, -100, 0)) << "width only";
     EXPECT_EQ(form.drive.geometry(), drive) << "keeps place and size";
-    EXPECT_EQ(form.list.geometry(), list.adjusted(0, 0, 0, 50)) << "height only";
-    EXPECT_EQ(form.view.geometry(), view.adjusted(0, 0, 100, 50)) << "both";
-    EXPECT_EQ(form.status.geometry(), QRect(0, status.y() + 50, status.width() + 100, status.height()));
+    EXPECT_EQ(form.list.geometry(), list.adjusted(0, 0, 0, -50)) << "height only";
+    EXPECT_EQ(form.view.geometry(), view.adjusted(0, 0, -100, -50)) << "both";
+    EXPECT_EQ(form.status.geometry(), QRect(0, status.y() - 50, status.width() - 100, status.height()));
 }
 
 TEST(Form, LayoutScalesByTheTextHeightRatioToThirteen)

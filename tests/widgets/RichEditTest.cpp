@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/SystemPalette.h"
+#include "widgets/DarkDesktop.h"
 #include "widgets/Input.h"
 
 #include <QApplication>
@@ -218,20 +219,37 @@ TEST_F(RichEditTest, DrawsEachCharacterInItsColour)
     EXPECT_FALSE(near(nearestPixel(image, cells(0, 4, 8), Qt::red), Qt::red));
 }
 
-TEST_F(RichEditTest, AutomaticColourFollowsThePalette)
+// A file's colours are absolute, chosen for a light page: the view's system
+// colours (its background, the automatic text colour, the selection, system
+// colours written as attributes) are those of Qt's standard light palette,
+// also on a dark desktop, whose dark background would swallow black text.
+TEST_F(RichEditTest, SystemColoursComeFromTheStandardLightPaletteOnADarkDesktop)
 {
+    const DarkDesktop dark;
+    const QPalette& light = StandardLightPalette();
+    ASSERT_GT(qGray(light.color(QPalette::Active, QPalette::Base).rgb()), 200);
+    ASSERT_LT(qGray(light.color(QPalette::Active, QPalette::Text).rgb()), 80);
+    m_view.SetColor(clWindow);
     write(clWindowText, {}, "HHHH");
-    QPalette palette = m_view.palette();
-    palette.setColor(QPalette::Text, QColor(200, 0, 200));
-    m_view.setPalette(palette);
-    EXPECT_TRUE(near(nearestPixel(shot(), cells(0, 0, 4), QColor(200, 0, 200)), QColor(200, 0, 200)));
-
-    // A later change of the palette recolours text already shown.
-    palette.setColor(QPalette::Text, QColor(0, 160, 160));
-    m_view.setPalette(palette);
+    write(clHighlight, {}, "HHHH");
+    write(clBlack, {}, "HHHH");
+    m_view.Document().SetSelection(8, 12);
+    showFocused();
     const QImage image = shot();
-    EXPECT_TRUE(near(nearestPixel(image, cells(0, 0, 4), QColor(0, 160, 160)), QColor(0, 160, 160)));
-    EXPECT_FALSE(near(nearestPixel(image, cells(0, 0, 4), QColor(200, 0, 200)), QColor(200, 0, 200)));
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), light.color(QPalette::Active, QPalette::Base));
+    const QColor text = light.color(QPalette::Active, QPalette::Text);
+    EXPECT_TRUE(near(nearestPixel(image, cells(0, 0, 4), text), text)) << "automatic colour";
+    const QColor highlight = light.color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(m_view.Document().AttributesAt(4).color, QColorToRGB(highlight));
+    EXPECT_TRUE(near(nearestPixel(image, cells(0, 4, 4), highlight), highlight)) << "clHighlight written";
+    EXPECT_EQ(image.pixelColor(cells(0, 8, 4).topLeft()), highlight) << "the selection";
+
+    // A later change of the desktop's palette leaves the view as it was.
+    QPalette other = QApplication::palette();
+    other.setColor(QPalette::Base, QColor(90, 0, 0));
+    other.setColor(QPalette::Text, QColor(200, 0, 200));
+    m_view.setPalette(other);
+    EXPECT_EQ(shot(), image);
 }
 
 TEST_F(RichEditTest, DrawsStyles)
@@ -273,8 +291,7 @@ TEST_F(RichEditTest, DrawsStyles)
 
 TEST_F(RichEditTest, BackgroundColourValues)
 {
-    SystemColors::Reset();
-    SyncSystemColors(QApplication::palette());
+    const DarkDesktop dark;
     struct Case {
         TColor value;
         QColor shown;
@@ -282,9 +299,9 @@ TEST_F(RichEditTest, BackgroundColourValues)
     const Case cases[] = {
         {clWhite, Qt::white},
         {0x00336699, QColor(0x99, 0x66, 0x33)},
-        {clWindow, QApplication::palette().color(QPalette::Active, QPalette::Base)},
-        {clBtnFace, QApplication::palette().color(QPalette::Active, QPalette::Window)},
-        {clHighlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight)},
+        {clWindow, StandardLightPalette().color(QPalette::Active, QPalette::Base)},
+        {clBtnFace, StandardLightPalette().color(QPalette::Active, QPalette::Window)},
+        {clHighlight, StandardLightPalette().color(QPalette::Active, QPalette::Highlight)},
         {0x01000000, Qt::black}, // one notch up from white: low 24 bits
         {0x7F00FF00, QColor(0, 255, 0)},
     };
