@@ -23,10 +23,6 @@ const std::string savedFile = "; Ranqor settings: each [key] under the user's ro
                               "hex(type):00,01.\n"
                               "; Edit only while Ranqor is closed; it rewrites this file when it saves.\n"
                               "\n"
-                              "[Software]\n"
-                              "\n"
-                              "[Software\\Brevanta]\n"
-                              "\n"
                               "[Software\\Brevanta\\Ranqor]\n"
                               "\"File\"=\"/home/ann/Гонки/r1.csv\"\n"
                               "\"Dir\"=\"/home/ann/Гонки\"\n"
@@ -94,6 +90,42 @@ TEST(SettingsStoreTest, EveryNameTypeAndByteSurvivesTheText)
         EXPECT_EQ(after->data, before->data) << name;
     }
     EXPECT_TRUE(back.FindKey({"empty", "KEY"}));
+}
+
+TEST(SettingsStoreTest, KeysOfAnyDepthCostNoMoreThanTheirText)
+{
+    // One path 1,000 keys deep, values at the bottom and half way, and a
+    // sibling at each level of the first ten.
+    std::string path;
+    for (int level = 0; level < 1000; ++level)
+        path += (level ? "\\k" : "k") + std::to_string(level);
+    const std::string half = path.substr(0, path.find("\\k500"));
+    std::string text = "[" + path + "]\n\"Deep\"=dword:0x00000001\n[" + half + "]\n\"Half\"=\"h\"\n";
+    for (int level = 0; level < 10; ++level)
+        text += "[" + path.substr(0, path.find("\\k" + std::to_string(level + 1))) + "\\side]\n";
+
+    const SettingsStore store = SettingsStore::Parse(text);
+    const SettingsPath deep = *SettingsStore::SplitPath(path);
+    ASSERT_TRUE(store.FindValue(deep, "deep"));
+    EXPECT_TRUE(store.FindValue(*SettingsStore::SplitPath(half), "HALF"));
+    EXPECT_TRUE(store.FindKey(*SettingsStore::SplitPath("K0\\K1\\K2\\SIDE")));
+    EXPECT_TRUE(store.FindKey(*SettingsStore::SplitPath("k0\\k1\\k2")));
+
+    // The keys above a listed key are not listed again, so saving writes
+    // what was read, and saving that once more writes the same.
+    const std::string saved = store.Serialize();
+    const std::size_t header = SettingsStore().Serialize().size();
+    EXPECT_LE(saved.size(), header + text.size() + 2 * 13); // a blank line before each of 13 keys
+    EXPECT_EQ(SettingsStore::Parse(saved).Serialize(), saved);
+
+    // A key created alone is kept as such; a root named alone too.
+    SettingsStore empty;
+    empty.CreateKey({"A", "B"});
+    EXPECT_TRUE(SettingsStore::Parse(empty.Serialize()).FindKey({"a", "b"}));
+    SettingsStore root;
+    root.CreateKey({});
+    EXPECT_NE(root.Serialize().find("\n[]\n"), std::string::npos);
+    EXPECT_EQ(SettingsStore::Parse(root.Serialize()).Serialize(), root.Serialize());
 }
 
 TEST(SettingsStoreTest, HandEditedLinesReadAsAPersonMeansThem)
