@@ -285,6 +285,40 @@ TEST(SettingsStoreTest, ASaveReplacesTheFileWholeAndKeepsItsPlace)
     EXPECT_NE(RegistryTestHome::ReadFile(elsewhere).find("\"Width\"=dword:0x00000800\n"), std::string::npos);
 }
 
+TEST(SettingsStoreTest, ALinkToAStoreNotMadeYetIsKeptAndItsTargetMade)
+{
+    RegistryTestHome home;
+    home.WriteStore("");
+    ASSERT_EQ(unlink(home.Store().c_str()), 0);
+    const std::string dotfiles = home.Root() + "/dotfiles";
+    ASSERT_EQ(mkdir(dotfiles.c_str(), 0700), 0);
+    // A relative link, as dotfile managers often make them.
+    ASSERT_EQ(symlink("../../dotfiles/ranqor.ini", home.Store().c_str()), 0);
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey("\\Software\\Brevanta\\Ranqor", true));
+        registry.WriteInteger("Width", 640);
+    }
+    struct stat info { };
+    ASSERT_EQ(lstat(home.Store().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(
+        RegistryTestHome::ReadFile(dotfiles + "/ranqor.ini").find("\"Width\"=dword:0x00000280\n"), std::string::npos);
+
+    // A link whose target cannot be made, or a loop, is left alone: nothing
+    // can be saved, as with any store that cannot be written.
+    for (const std::string& target : {home.Root() + "/missing/ranqor.ini", home.Store()}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(unlink(home.Store().c_str()), 0);
+        ASSERT_EQ(symlink(target.c_str(), home.Store().c_str()), 0);
+        TRegistry registry;
+        EXPECT_FALSE(registry.OpenKey("\\Software", true));
+        ASSERT_EQ(lstat(home.Store().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_NE(access((home.Root() + "/missing").c_str(), F_OK), 0);
+    }
+}
+
 TEST(SettingsStoreTest, AStoreThatIsNoFileIsNeitherReadNorReplaced)
 {
     RegistryTestHome home;
