@@ -42,7 +42,9 @@ std::string FormatRaceTime(const std::string& Field)
 
         if (hours != 0)
             text = IntToPaddedStr(hours, 2) + ":";
-        text += IntToPaddedStr(minutes, 2) + ":" + IntToPaddedStr(seconds, 2) + "." + IntToStr(milliseconds);
+        // Milliseconds get three digits like the other parts get two: 11,005 ms
+        // must not read as eleven and a half seconds.
+        text += IntToPaddedStr(minutes, 2) + ":" + IntToPaddedStr(seconds, 2) + "." + IntToPaddedStr(milliseconds, 3);
     }
 
     if (text.size() < kRaceTimeWidth)

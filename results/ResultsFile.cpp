@@ -14,6 +14,14 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kCtrlZ = 26;
 
+// The bytes at which a line's text stops: a line end or the end of the data.
+// All three lie below 27, so almost every byte is passed with one comparison.
+constexpr bool isLineStop(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= kCtrlZ && (byte == kCarriageReturn || byte == kLineFeed || byte == kCtrlZ);
+}
+
 // open() and stat() say ENOENT both for a missing file and for a missing
 // folder on the way; the user is told which of the two it is.
 EInOutError openError(const std::string& path, int error)
@@ -120,7 +128,7 @@ void ResultsFile::ReadLine(std::string& line)
         const char* begin = m_buffer.get() + m_pos;
         const char* end = m_buffer.get() + m_end;
         const char* stop = begin;
-        while (stop != end && *stop != kCarriageReturn && *stop != kCtrlZ)
+        while (stop != end && !isLineStop(*stop))
             ++stop;
         line.append(begin, stop);
         m_pos += static_cast<std::size_t>(stop - begin);
@@ -130,7 +138,10 @@ void ResultsFile::ReadLine(std::string& line)
             m_endOfData = true; // not consumed: nothing from here on is data
             return;
         }
-        ++m_pos; // the carriage return
+        ++m_pos; // the line end
+        if (*stop == kLineFeed)
+            return;
+        // A carriage return takes a line feed right after it into the same line end.
         if (m_pos == m_end && !fill())
             return;
         if (m_buffer[m_pos] == kLineFeed)

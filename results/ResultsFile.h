@@ -6,12 +6,12 @@
 
 // A results file opened for reading, line by line.
 //
-// A line ends at a carriage return (13); a carriage return followed by a line
-// feed (10) is one line end, and a line feed on its own is an ordinary
-// character. The data ends at the end of the file or at the first Ctrl-Z (26).
-// A line end at the very end of the data starts no further line. Lines have no
-// length limit; the file is read through a fixed buffer, so memory stays at the
-// buffer plus the longest line.
+// A line ends at a carriage return (13), at a line feed (10), or at the two
+// together as CR LF, which is one line end; LF CR is two. Files written on
+// Windows, old Macs and Linux thus all read line by line. The data ends at the
+// end of the file or at the first Ctrl-Z (26). A line end at the very end of
+// the data starts no further line. Lines have no length limit; the file is read
+// through a fixed buffer, so memory stays at the buffer plus the longest line.
 //
 // Failures are EInOutError with the message of the error number behind them.
 // The destructor closes the file quietly; Close() reports a failing close.

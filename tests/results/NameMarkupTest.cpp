@@ -1,4 +1,5 @@
 #include "platform/core/RichEditDocument.h"
+#include "results/CaseNames.h"
 #include "results/ResultsDisplay.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Names, NameMarkup,
         MarkupCase {"Runner$F00", {{"Runner", kEntry, kPlain}}, kRed, kPlain},
         MarkupCase {"Runner,Jr", {{"Runner,Jr", kEntry, kPlain}}, kEntry, kPlain},
         MarkupCase {"$F0$i", {{"i", kEntry, kPlain}}, kEntry, kPlain}, // "$F0$" is one code, not a colour
-        MarkupCase {"\xC0\xED\xED\xE0", {{"\xC0\xED\xED\xE0", kEntry, kPlain}}, kEntry, kPlain}));
+        MarkupCase {"\xC0\xED\xED\xE0", {{"\xC0\xED\xED\xE0", kEntry, kPlain}}, kEntry, kPlain}),
+    [](const testing::TestParamInfo<MarkupCase>& info) { return SpelledOut(info.param.name); });
 
 TEST(NameMarkupWrites, AppendEachCharacterAtTheCaret)
 {

@@ -1,6 +1,7 @@
 #include "results/RaceTime.h"
 
 #include "platform/core/Exceptions.h"
+#include "results/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@ struct RaceTimeCase {
     std::string text;
 };
 
+void PrintTo(const RaceTimeCase& c, std::ostream* os)
+{
+    *os << '"' << c.field << "\" gives \"" << c.text << '"';
+}
+
 class RaceTimeText : public testing::TestWithParam<RaceTimeCase> { };
 
 TEST_P(RaceTimeText, IsRightAlignedToTenCharacters)
@@ -18,17 +24,22 @@ TEST_P(RaceTimeText, IsRightAlignedToTenCharacters)
     EXPECT_EQ(FormatRaceTime(GetParam().field), GetParam().text);
 }
 
+// Every part is padded with zeros, the milliseconds to three digits: 83005 is
+// one minute, 23 seconds and 5 milliseconds, not "01:23.5".
 INSTANTIATE_TEST_SUITE_P(Fields, RaceTimeText,
     testing::Values(RaceTimeCase {"DNF", "       DNF"}, RaceTimeCase {"DNS", "       DNS"},
-        RaceTimeCase {"DNC", "       DNC"}, RaceTimeCase {"-1", "        -1"}, RaceTimeCase {"0", "   00:00.0"},
-        RaceTimeCase {"1000", "   00:01.0"}, RaceTimeCase {"83456", " 01:23.456"}, RaceTimeCase {"83005", "   01:23.5"},
-        RaceTimeCase {"83050", "  01:23.50"}, RaceTimeCase {"59999", " 00:59.999"},
-        RaceTimeCase {"3600000", "01:00:00.0"}, RaceTimeCase {"3723456", "01:02:03.456"},
-        RaceTimeCase {" 83456", " 01:23.456"}, RaceTimeCase {"$3E8", "   00:01.0"},
-        RaceTimeCase {"2147483647", "596:31:23.647"}, RaceTimeCase {"-61500", "-1:-1.-500"},
-        RaceTimeCase {"-2147483648", "-596:-31:-23.-648"}, RaceTimeCase {"$FFFFFFFF", "  00:00.-1"},
-        RaceTimeCase {"-01", "  00:00.-1"}, RaceTimeCase {"+83456", " 01:23.456"},
-        RaceTimeCase {"35999999", "09:59:59.999"}, RaceTimeCase {"36000000", "10:00:00.0"}));
+        RaceTimeCase {"DNC", "       DNC"}, RaceTimeCase {"-1", "        -1"}, RaceTimeCase {"0", " 00:00.000"},
+        RaceTimeCase {"50", " 00:00.050"}, RaceTimeCase {"1000", " 00:01.000"}, RaceTimeCase {"83456", " 01:23.456"},
+        RaceTimeCase {"83005", " 01:23.005"}, RaceTimeCase {"83050", " 01:23.050"},
+        RaceTimeCase {"11005", " 00:11.005"}, RaceTimeCase {"59999", " 00:59.999"},
+        RaceTimeCase {"3600000", "01:00:00.000"}, RaceTimeCase {"3723456", "01:02:03.456"},
+        RaceTimeCase {"8134070", "02:15:34.070"}, RaceTimeCase {" 83456", " 01:23.456"},
+        RaceTimeCase {"$3E8", " 00:01.000"}, RaceTimeCase {"2147483647", "596:31:23.647"},
+        RaceTimeCase {"-61500", "-1:-1.-500"}, RaceTimeCase {"-2147483648", "-596:-31:-23.-648"},
+        RaceTimeCase {"$FFFFFFFF", " 00:00.0-1"}, RaceTimeCase {"-01", " 00:00.0-1"},
+        RaceTimeCase {"-50", " 00:00.-50"}, RaceTimeCase {"+83456", " 01:23.456"},
+        RaceTimeCase {"35999999", "09:59:59.999"}, RaceTimeCase {"36000000", "10:00:00.000"}),
+    [](const testing::TestParamInfo<RaceTimeCase>& info) { return SpelledOut(info.param.field); });
 
 class InvalidTimeField : public testing::TestWithParam<std::string> { };
 
@@ -45,7 +56,8 @@ TEST_P(InvalidTimeField, RaisesConvertErrorWithTheFieldAsGiven)
 
 INSTANTIATE_TEST_SUITE_P(Fields, InvalidTimeField,
     testing::Values("dnf", "Dnf", " DNF", "DNF ", "83456 ", "", "1:23.456", "83.456", "2147483648", "-$10", "  83 456",
-        "   ", "-1 ", " -1x"));
+        "   ", "-1 ", " -1x"),
+    [](const testing::TestParamInfo<std::string>& info) { return SpelledOut(info.param); });
 
 struct PaddedCase {
     std::int32_t value;
@@ -62,7 +74,11 @@ TEST_P(PaddedText, PutsZerosInFront)
 
 INSTANTIATE_TEST_SUITE_P(Values, PaddedText,
     testing::Values(PaddedCase {7, 2, "07"}, PaddedCase {0, 2, "00"}, PaddedCase {59, 2, "59"},
-        PaddedCase {-5, 2, "-5"}, PaddedCase {596, 2, "596"}, PaddedCase {-5, 3, "0-5"}, PaddedCase {7, 0, "7"},
-        PaddedCase {7, -3, "7"}, PaddedCase {12, 5, "00012"}, PaddedCase {-2147483647 - 1, 2, "-2147483648"}));
+        PaddedCase {-5, 2, "-5"}, PaddedCase {596, 2, "596"}, PaddedCase {-5, 3, "0-5"}, PaddedCase {5, 3, "005"},
+        PaddedCase {0, 3, "000"}, PaddedCase {999, 3, "999"}, PaddedCase {-50, 3, "-50"}, PaddedCase {7, 0, "7"},
+        PaddedCase {7, -3, "7"}, PaddedCase {12, 5, "00012"}, PaddedCase {-2147483647 - 1, 2, "-2147483648"}),
+    [](const testing::TestParamInfo<PaddedCase>& info) {
+        return SpelledOut(std::to_string(info.param.value)) + "_width" + SpelledOut(std::to_string(info.param.width));
+    });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
+#include "results/CaseNames.h"
 #include "results/TestFiles.h"
 
 #include <filesystem>
@@ -104,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Files, WholeFile,
         FileCase {"extra commas", "1,83456,AB,Runner,Jr", " 1    01:23.456   Runner,Jr   (AB)\r\n", 1, "", ""},
         FileCase {"long place", "123,83456,A,B", "123    01:23.456   B   (A)\r\n", 1, "", ""},
         FileCase {"empty place", ",83456,A,B", "      01:23.456   B   (A)\r\n", 1, "", ""},
-        FileCase {"markup in the bracket field is shown", "1,0,$F00,B", " 1      00:00.0   B   ($F00)\r\n", 1, "", ""},
-        FileCase {"empty name", "1,0,A,", " 1      00:00.0      (A)\r\n", 1, "", ""},
+        FileCase {"markup in the bracket field is shown", "1,0,$F00,B", " 1    00:00.000   B   ($F00)\r\n", 1, "", ""},
+        FileCase {"empty name", "1,0,A,", " 1    00:00.000      (A)\r\n", 1, "", ""},
         FileCase {
             "header line", "Place,Time,Club,Name\r\n" + kRecord + "\r\n", "", 0, "EConvertError", Invalid("Time")},
         FileCase {
@@ -113,19 +114,25 @@ INSTANTIATE_TEST_SUITE_P(Files, WholeFile,
         FileCase {"no comma after a record", kRecord + "\r\nno comma\r\n", kLine, 1, "EConvertError", Invalid("")},
         FileCase {"space in the time", kRecord + "\r\n1,83 456,A,B\r\n", kLine, 1, "EConvertError", Invalid("83 456")},
         FileCase {"leading spaces kept in the message", "1,  dnf,A,B", "", 0, "EConvertError", Invalid("  dnf")},
-        FileCase {"line feeds only", "1,83456,AB,Runner\n2,1000,CD,Second\n",
-            " 1    01:23.456   Runner\n2,1000,CD,Second\n   (AB)\r\n", 1, "", ""},
+        FileCase {"LF line ends read as CR LF", kRecord + "\n2,83005,CD,Second\n",
+            kLine + " 2    01:23.005   Second   (CD)\r\n", 2, "", ""},
+        FileCase {"mixed line ends", kRecord + "\r\n" + kRecord + "\n" + kRecord + "\r" + kRecord,
+            kLine + kLine + kLine + kLine, 4, "", ""},
+        FileCase {"LF CR is two line ends, the second an empty record", kRecord + "\n\r" + kRecord, kLine, 1,
+            "EConvertError", Invalid("")},
+        FileCase {"blank last line with LF", kRecord + "\n\n", kLine, 1, "EConvertError", Invalid("")},
         FileCase {"Ctrl-Z mid-line",
             kRecord
                 + "\r\n2,1000,CD,Sec\x1a"
                   "ond\r\n3,0,A,B\r\n",
-            kLine + " 2      00:01.0   Sec   (CD)\r\n", 2, "", ""},
+            kLine + " 2    00:01.000   Sec   (CD)\r\n", 2, "", ""},
         FileCase {"Ctrl-Z in the time field",
             "1,83\x1a"
             "456,AB,Runner",
             "", 0, "EConvertError", Invalid("")},
         FileCase {"Windows-1251 name", "1,0,\xCA\xD1,\xC8\xE2\xE0\xED",
-            " 1      00:00.0   \xC8\xE2\xE0\xED   (\xCA\xD1)\r\n", 1, "", ""}));
+            " 1    00:00.000   \xC8\xE2\xE0\xED   (\xCA\xD1)\r\n", 1, "", ""}),
+    ByWhat());
 
 TEST(WholeFileErrors, MissingFileLeavesAnEmptyViewAndNoNotice)
 {
@@ -200,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Records, CapacityOverflow,
         CapacityCase {
             "cut inside the name", "1,83456,AB,Runnerx", " 1    01:23.456   Runnerx   (AB)", " 1    01:23.456   "},
         // 32 characters a line: exactly 2048 lines, nothing of the next record fits.
-        CapacityCase {"full to the last line break", "1,83456,A,Runner", " 1    01:23.456   Runner   (A)", ""}));
+        CapacityCase {"full to the last line break", "1,83456,A,Runner", " 1    01:23.456   Runner   (A)", ""}),
+    ByWhat());
 
 TEST(DisplayLineAttributes, FollowTheMarkupAndResetForTheBracket)
 {
@@ -208,7 +216,7 @@ TEST(DisplayLineAttributes, FollowTheMarkupAndResetForTheBracket)
     const std::string path = dir.Write("r.csv", "1,83456,AB,$F00Run$iner\r\n2,0,C,D\r\n");
     RichEditDocument doc;
     ASSERT_EQ(Render(doc, path).errorClass, "");
-    ASSERT_EQ(doc.Text(), " 1    01:23.456   Runner   (AB)\r\n 2      00:00.0   D   (C)\r\n");
+    ASSERT_EQ(doc.Text(), " 1    01:23.456   Runner   (AB)\r\n 2    00:00.000   D   (C)\r\n");
 
     const CharAttributes black {false, clBlack, {}};
     const CharAttributes red {false, 225, {}};
@@ -253,6 +261,15 @@ TEST(Examples, SeasonRendersWithoutError)
     const Outcome o = Render(doc, RANQOR_EXAMPLES "/season.csv");
     EXPECT_EQ(o.errorClass, "");
     EXPECT_EQ(o.lineCount, 16);
+}
+
+TEST(Examples, TrailWrittenWithLineFeedsShowsEveryRecord)
+{
+    RichEditDocument doc;
+    const Outcome o = Render(doc, RANQOR_EXAMPLES "/trail.csv");
+    EXPECT_EQ(o.errorClass, "");
+    EXPECT_EQ(o.lineCount, 6);
+    EXPECT_EQ(doc.Lines().Strings(2), " 3   01:00:11.004   Pim Vanderhoek   (HLM)");
 }
 
 TEST(Examples, BrokenTimeStopsAtItsFourthRecord)

@@ -1,6 +1,7 @@
 #include "results/ResultsFile.h"
 
 #include "platform/core/Exceptions.h"
+#include "results/CaseNames.h"
 #include "results/ResultsRecord.h"
 #include "results/TestFiles.h"
 
@@ -41,13 +42,14 @@ void PrintTo(const LinesCase& c, std::ostream* os)
 
 class ResultsFileLines : public testing::TestWithParam<LinesCase> { };
 
-TEST_P(ResultsFileLines, AreSplitAtCarriageReturnsUpToCtrlZ)
+TEST_P(ResultsFileLines, AreSplitAtLineEndsUpToCtrlZ)
 {
     TempDir dir;
     EXPECT_EQ(ReadAllLines(dir.Write("r.csv", GetParam().bytes)), GetParam().lines);
 }
 
 const std::string kLong(200000, 'x');
+const std::string kFirstBufferBut1(ResultsFile::kBufferSize - 1, 'y');
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ResultsFileLines,
     testing::Values(LinesCase {"empty file", "", {}},
@@ -55,27 +57,35 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ResultsFileLines,
             "\x1a"
             "1,2,3,4\r\n",
             {}},
+        // Line ends: CR LF, CR and LF each end a line; only CR LF is one line end of two bytes.
         LinesCase {"CR LF", "a\r\nb\r\n", {"a", "b"}}, LinesCase {"CR only", "a\rb\r", {"a", "b"}},
-        LinesCase {"no final line end", "a\r\nb", {"a", "b"}}, LinesCase {"blank last line", "a\r\n\r\n", {"a", ""}},
-        LinesCase {"one line end", "\r\n", {""}}, LinesCase {"LF only", "a\nb\n", {"a\nb\n"}},
-        LinesCase {"LF CR", "a\n\rb", {"a\n", "b"}}, LinesCase {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        LinesCase {"LF only", "a\nb\n", {"a", "b"}}, LinesCase {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        LinesCase {"no final line end", "a\r\nb", {"a", "b"}},
+        LinesCase {"no final line end after LF", "a\nb", {"a", "b"}},
+        LinesCase {"blank last line", "a\r\n\r\n", {"a", ""}}, LinesCase {"blank last line LF", "a\n\n", {"a", ""}},
+        LinesCase {"one line end", "\r\n", {""}}, LinesCase {"one LF", "\n", {""}},
+        LinesCase {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}}, LinesCase {"LF LF", "a\n\nb", {"a", "", "b"}},
+        LinesCase {"CR CR LF", "a\r\r\nb", {"a", "", "b"}}, LinesCase {"CR LF LF", "a\r\n\nb", {"a", "", "b"}},
+        LinesCase {"LF CR LF", "a\n\r\nb", {"a", "", "b"}},
         LinesCase {"Ctrl-Z mid-line",
             "a\r\nbc\x1a"
             "de\r\nf\r\n",
             {"a", "bc"}},
-        LinesCase {"Ctrl-Z after CR", "a\r\x1a\n", {"a"}},
+        LinesCase {"Ctrl-Z after CR", "a\r\x1a\n", {"a"}}, LinesCase {"Ctrl-Z after LF", "a\n\x1a\n", {"a"}},
         LinesCase {"Ctrl-Z at the start of a line", "a\r\n\x1a", {"a"}},
         LinesCase {"NUL and high bytes are data", std::string("a\0\xff\x98", 4), {std::string("a\0\xff\x98", 4)}},
         LinesCase {"a line longer than the buffer", kLong + "\r\nz", {kLong, "z"}},
-        LinesCase {"CR LF across the buffer boundary", std::string(ResultsFile::kBufferSize - 1, 'y') + "\r\nz",
-            {std::string(ResultsFile::kBufferSize - 1, 'y'), "z"}},
-        LinesCase {"CR as the last byte of the buffer", std::string(ResultsFile::kBufferSize - 1, 'y') + "\r",
-            {std::string(ResultsFile::kBufferSize - 1, 'y')}},
+        LinesCase {"a line longer than the buffer with LF", kLong + "\nz", {kLong, "z"}},
+        LinesCase {"CR LF across the buffer boundary", kFirstBufferBut1 + "\r\nz", {kFirstBufferBut1, "z"}},
+        LinesCase {"LF CR across the buffer boundary", kFirstBufferBut1 + "\n\rz", {kFirstBufferBut1, "", "z"}},
+        LinesCase {"LF as the last byte of the buffer", kFirstBufferBut1 + "\nz", {kFirstBufferBut1, "z"}},
+        LinesCase {"CR as the last byte of the buffer", kFirstBufferBut1 + "\r", {kFirstBufferBut1}},
         LinesCase {"Ctrl-Z as the first byte of the second buffer",
             std::string(ResultsFile::kBufferSize, 'y')
                 + "\x1a"
                   "z",
-            {std::string(ResultsFile::kBufferSize, 'y')}}));
+            {std::string(ResultsFile::kBufferSize, 'y')}}),
+    ByWhat());
 
 struct OpenErrorCase {
     const char* what;
@@ -110,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, ResultsFileOpenError,
         OpenErrorCase {"file with a slash after it", "file.csv/", "Invalid filename"},
         OpenErrorCase {"a folder", "folder", "I/O error 21"},
         OpenErrorCase {"a folder with a slash", "folder/", "I/O error 21"},
-        OpenErrorCase {"a name too long", std::string(300, 'n'), "I/O error 36"}));
+        OpenErrorCase {"a name too long", std::string(300, 'n'), "I/O error 36"}),
+    ByWhat());
 
 // Opening runs on its own thread, so a hang fails the test instead of blocking the suite.
 std::string OpenErrorWithin(const std::string& path, std::chrono::seconds limit)
@@ -208,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RecordSplit,
         SplitCase {"1,83456,AB,Runner,Jr", "1", "83456", "AB", "Runner,Jr"},
         SplitCase {"1,83456", "1", "", "", "83456"}, SplitCase {"no comma", "", "", "", "no comma"},
         SplitCase {"", "", "", "", ""}, SplitCase {",,,", "", "", "", ""},
-        SplitCase {" 1 , 2 ,\"a,b\",c", " 1 ", " 2 ", "\"a", "b\",c"}));
+        SplitCase {" 1 , 2 ,\"a,b\",c", " 1 ", " 2 ", "\"a", "b\",c"}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return CaseName(info.param.line); });
 
 } // namespace

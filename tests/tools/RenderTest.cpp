@@ -1,10 +1,13 @@
+#include "results/CaseNames.h"
 #include "results/TestFiles.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+#include <regex>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +70,7 @@ TEST(RenderJson, ErrorKeepsWhatWasWrittenAndExitsWithOne)
     const Outcome r = Render("json", dir.Write("bad.csv", "1,0,A,B\r\n2,1:02,A,\xC1\r\n"));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
-        "{\"text\":\" 1      00:00.0   B   (A)\\r\\n\","
+        "{\"text\":\" 1    00:00.000   B   (A)\\r\\n\","
         "\"runs\":[{\"start\":0,\"end\":27,\"color\":0,\"style\":[]}],\"lineCount\":1,\"caret\":27,"
         "\"error\":{\"class\":\"EConvertError\",\"message\":\"'1:02' is not a valid integer value\"}}\n");
     EXPECT_NE(r.err.find("'1:02' is not a valid integer value"), std::string::npos) << r.err;
@@ -99,12 +102,13 @@ TEST(RenderJson, CapacityErrorIsEOutOfResources)
 
 TEST(RenderJson, DecodesEachByteAsWindows1251AndEscapes)
 {
-    // Name: quote, backslash, a control byte, the undefined byte 0x98, Cyrillic A; the bracket: a line feed.
+    // Name: quote, backslash, a control byte, the undefined byte 0x98 (a C1 control), delete, Cyrillic A;
+    // the bracket: a tab. The text stays exact, with every control escaped.
     TempDir dir;
-    const Outcome r = Render("json", dir.Write("r.csv", "1,0,\n,\"\\\x01\x98\xC0"));
+    const Outcome r = Render("json", dir.Write("r.csv", "1,0,\t,\"\\\x01\x98\x7f\xC0"));
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(
-        r.out.find("\"text\":\" 1      00:00.0   \\\"\\\\\\u0001\xC2\x98\xD0\x90   (\\n)\\r\\n\""), std::string::npos)
+    EXPECT_NE(r.out.find("\"text\":\" 1    00:00.000   \\\"\\\\\\u0001\\u0098\\u007f\xD0\x90   (\\t)\\r\\n\""),
+        std::string::npos)
         << r.out;
 }
 
@@ -114,6 +118,24 @@ TEST(RenderText, PrintsThePlainLinesInUtf8)
     const Outcome r = Render("text", dir.Write("r.csv", kRecord + "2,DNF,\xCE\xCA,$i\xC8\xE2\xE0\xED\r\n"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, " 1    01:23.456   Runner   (AB)\n 2          DNF   Иван   (ОК)\n");
+}
+
+TEST(RenderText, LineFeedLineEndsGiveTheLinesOfCrLf)
+{
+    const std::string records[] = {"1,83456,AB,Runner", "2,83005,CD,Second", "3,DNF,EF,Third"};
+    std::string crLf, lf;
+    for (const std::string& record : records) {
+        crLf += record + "\r\n";
+        lf += record + "\n";
+    }
+    TempDir dir;
+    const Outcome fromCrLf = Render("text", dir.Write("crlf.csv", crLf));
+    const Outcome fromLf = Render("text", dir.Write("lf.csv", lf));
+    EXPECT_EQ(fromLf.exitCode, 0);
+    EXPECT_EQ(fromLf.err, "");
+    EXPECT_EQ(fromLf.out,
+        " 1    01:23.456   Runner   (AB)\n 2    01:23.005   Second   (CD)\n 3          DNF   Third   (EF)\n");
+    EXPECT_EQ(fromLf.out, fromCrLf.out);
 }
 
 TEST(RenderText, ErrorStillPrintsTheLinesBeforeIt)
@@ -151,6 +173,8 @@ TEST(RenderHtml, TitleIsTheFileNameEscapedWithBrokenUtf8Replaced)
         {"\xD0\xA2<&>.csv", "<title>\xD0\xA2&lt;&amp;&gt;.csv</title>"}, // Cyrillic T kept
         {"x\xFF.csv", "<title>x\xEF\xBF\xBD.csv</title>"}, // not UTF-8: U+FFFD
         {"y\xD0.csv", "<title>y\xEF\xBF\xBD.csv</title>"}, // cut-off sequence
+        {"\xF0\x9F\x8F\x81.csv", "<title>\xF0\x9F\x8F\x81.csv</title>"}, // beyond 16 bits: U+1F3C1 kept
+        {"t\x1b[2J\x07.csv", "<title>t\xE2\x90\x9B[2J\xE2\x90\x87.csv</title>"}, // controls shown
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -185,35 +209,214 @@ TEST(RenderDefaultFormat, IsTextThroughAPipe)
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 16);
 }
 
+// A pseudo-terminal for one standard stream of ranqor-render: the program sees
+// a terminal, the test reads what it wrote. It is raw, so bytes arrive as
+// written (no CR added before LF).
+class Terminal final {
+public:
+    Terminal()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        m_path = ::ptsname(m_master);
+        // Held open by the test as well, so the settings stay and reading never fails once the program is gone.
+        m_slave = ::open(m_path.c_str(), O_RDWR | O_NOCTTY);
+        termios settings {};
+        if (m_slave < 0 || ::tcgetattr(m_slave, &settings) != 0)
+            return;
+        ::cfmakeraw(&settings);
+        if (::tcsetattr(m_slave, TCSANOW, &settings) != 0)
+            return;
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        m_ready = true;
+    }
+    ~Terminal()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool Ready() const { return m_ready; }
+    QString Path() const { return QString::fromStdString(m_path); }
+
+    // What was written since the last call, without waiting.
+    std::string Take()
+    {
+        std::string out;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<std::size_t>(n));
+        return out;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_path;
+    bool m_ready = false;
+};
+
+// Runs ranqor-render with standard output and standard error each on a
+// terminal of its own when one is given, else on a pipe.
+Outcome RenderOn(const QStringList& arguments, Terminal* out, Terminal* err)
+{
+    QProcess process;
+    if (out)
+        process.setStandardOutputFile(out->Path());
+    if (err)
+        process.setStandardErrorFile(err->Path());
+    process.start(RANQOR_RENDER_BINARY, arguments);
+    Outcome r;
+    // A terminal holds little: read while it runs.
+    for (int waited = 0; !process.waitForFinished(20) && waited < 30000; waited += 20) {
+        if (out)
+            r.out += out->Take();
+        if (err)
+            r.err += err->Take();
+    }
+    r.exitCode = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+        ? process.exitCode()
+        : -1;
+    r.out += out ? out->Take() : process.readAllStandardOutput().toStdString();
+    r.err += err ? err->Take() : process.readAllStandardError().toStdString();
+    return r;
+}
+
+constexpr const char* kNoTerminal = "no pseudo-terminal available here";
+
 TEST(RenderDefaultFormat, IsAnsiOnATerminal)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0)
-        GTEST_SKIP() << "no pseudo-terminal available here";
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    QProcess process;
-    process.setStandardOutputFile(QString::fromLocal8Bit(::ptsname(master)));
-    process.start(RANQOR_RENDER_BINARY, {RANQOR_EXAMPLES "/season.csv"});
-    std::string out;
-    char buf[4096];
-    // Read while it runs (a terminal holds little); reading fails once the program has closed its side.
-    for (;;) {
-        pollfd p {master, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0)
-            break;
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    EXPECT_TRUE(process.waitForFinished(30000));
-    ::close(master);
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_NE(out.find("\x1b[38;2;"), std::string::npos);
-    EXPECT_NE(out.find("\xD0\xA8\xD0\xB5\xD1\x81\xD1\x82\xD0\xB0\xD0\xBA\xD0\xBE\xD0\xB2"), std::string::npos)
+    Terminal terminal;
+    if (!terminal.Ready())
+        GTEST_SKIP() << kNoTerminal;
+    const Outcome r = RenderOn({RANQOR_EXAMPLES "/season.csv"}, &terminal, nullptr);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("\x1b[38;2;"), std::string::npos);
+    EXPECT_NE(r.out.find("\xD0\xA8\xD0\xB5\xD1\x81\xD1\x82\xD0\xB0\xD0\xBA\xD0\xBE\xD0\xB2"), std::string::npos)
         << "the whole file came through";
 }
+
+// One control byte in a name and in a bad time field, and how each output shows it.
+struct ControlByteCase {
+    const char* what;
+    char byte;
+    std::string exact; // the byte decoded, as data
+    std::string picture; // what a terminal is given
+    std::string json; // its escape in JSON
+};
+
+void PrintTo(const ControlByteCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ControlBytes : public testing::TestWithParam<ControlByteCase> { };
+
+TEST_P(ControlBytes, AreShownOnATerminalAndKeptAsData)
+{
+    const ControlByteCase& c = GetParam();
+    TempDir dir;
+    // The second record's time field "z<byte>" stops the reading with a message that carries the byte.
+    const std::string path = dir.Write("r.csv", std::string("1,0,A,x") + c.byte + "y\r\n2,z" + c.byte + ",A,B\r\n");
+    const QString file = QString::fromStdString(path);
+    const std::string name = "x" + c.exact + "y", shownName = "x" + c.picture + "y";
+    const std::string message = "'z" + c.exact + "' is not a valid integer value";
+    const std::string shownMessage = "'z" + c.picture + "' is not a valid integer value";
+
+    const Outcome piped = Render("text", path);
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_EQ(piped.out, " 1    00:00.000   " + name + "   (A)\n") << "text into a pipe is data, unchanged";
+    EXPECT_EQ(piped.err, "ranqor-render: " + path + ": " + message + "\n");
+
+    EXPECT_NE(Render("ansi", path).out.find(shownName), std::string::npos);
+    EXPECT_NE(Render("html", path).out.find(shownName), std::string::npos);
+    const Outcome json = Render("json", path);
+    EXPECT_NE(json.out.find("x" + c.json + "y"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"message\":\"'z" + c.json + "' is not"), std::string::npos) << json.out;
+
+    // Each stream is judged on its own.
+    Terminal out, err;
+    if (!out.Ready() || !err.Ready())
+        GTEST_SKIP() << kNoTerminal;
+    const Outcome outOnTerminal = RenderOn({"--format", "text", file}, &out, nullptr);
+    EXPECT_EQ(outOnTerminal.out, " 1    00:00.000   " + shownName + "   (A)\n");
+    EXPECT_EQ(outOnTerminal.err, "ranqor-render: " + path + ": " + message + "\n");
+    const Outcome errOnTerminal = RenderOn({"--format", "text", file}, nullptr, &err);
+    EXPECT_EQ(errOnTerminal.out, piped.out);
+    EXPECT_EQ(errOnTerminal.err, "ranqor-render: " + path + ": " + shownMessage + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ControlBytes,
+    testing::Values(ControlByteCase {"escape", '\x1b', "\x1b", "\xE2\x90\x9B", "\\u001b"},
+        ControlByteCase {"bell", '\x07', "\x07", "\xE2\x90\x87", "\\u0007"},
+        ControlByteCase {"NUL", '\0', std::string(1, '\0'), "\xE2\x90\x80", "\\u0000"},
+        ControlByteCase {"backspace", '\x08', "\x08", "\xE2\x90\x88", "\\u0008"},
+        ControlByteCase {"delete", '\x7f', "\x7f", "\xE2\x90\xA1", "\\u007f"},
+        // The code page's one undefined byte decodes to the C1 control U+0098 (start of string).
+        ControlByteCase {"undefined byte 0x98", '\x98', "\xC2\x98", "\xEF\xBF\xBD", "\\u0098"},
+        ControlByteCase {"tab stays", '\t', "\t", "\t", "\\t"}),
+    ByWhat());
+
+// Files that would drive a terminal if their bytes reached it.
+struct AttackCase {
+    const char* what;
+    std::string fileName;
+    std::string bytes;
+};
+
+void PrintTo(const AttackCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+// The bytes a terminal is given, with this program's own colour codes taken out.
+std::string WithoutOwnColourCodes(const std::string& output)
+{
+    static const std::regex sgr("\x1b\\[[0-9;]*m");
+    return std::regex_replace(output, sgr, "");
+}
+
+// C0 controls but line feed and tab, delete, and the C1 controls in UTF-8 (C2 80 to C2 9F).
+bool HoldsControls(const std::string& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const auto next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7F || (b == 0xC2 && next >= 0x80 && next < 0xA0))
+            return true;
+    }
+    return false;
+}
+
+class TerminalAttack : public testing::TestWithParam<AttackCase> { };
+
+TEST_P(TerminalAttack, ReachesNoTerminalInAnyFormat)
+{
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.Write(GetParam().fileName, GetParam().bytes));
+    for (const char* format : {"text", "ansi", "html", "json"}) {
+        Terminal out, err;
+        if (!out.Ready() || !err.Ready())
+            GTEST_SKIP() << kNoTerminal;
+        const Outcome r = RenderOn({"--format", format, file}, &out, &err);
+        EXPECT_NE(r.exitCode, -1) << format;
+        EXPECT_FALSE(HoldsControls(WithoutOwnColourCodes(r.out))) << format << ": " << r.out;
+        EXPECT_FALSE(HoldsControls(r.err)) << format << ": " << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TerminalAttack,
+    testing::Values(AttackCase {"recolour through the error message", "r.csv", "1,\x1b[31mEVIL\x1b[0m\x07,AB,N\r\n"},
+        AttackCase {"retitle and clear through a name", "r.csv", "1,1,AB,\x1b]0;PWNED\x07\x1b[2J\r\n"},
+        AttackCase {"set the clipboard", "r.csv", "1,1,\x1b]52;c;cm0gLXJmIH4K\x07,N\r\n"},
+        AttackCase {"C1 control from the undefined byte", "r.csv", "1,1,AB,\x98x\x1b\\\r\n1,\x98,A,B\r\n"},
+        AttackCase {"a file name that clears", "\x1b[2J\x1b]0;PWNED\x07.csv", "1,x,A,B\r\n"}),
+    ByWhat());
 
 struct BadArguments {
     const char* what;
@@ -240,7 +443,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderArguments,
         BadArguments {"format without value", {"a.csv", "--format"}},
         BadArguments {"unknown format", {"--format", "pdf", "a.csv"}},
         BadArguments {"unknown format after =", {"--format=", "a.csv"}},
-        BadArguments {"unknown option", {"-x", "a.csv"}}, BadArguments {"two files", {"a.csv", "b.csv"}}));
+        BadArguments {"unknown option", {"-x", "a.csv"}}, BadArguments {"two files", {"a.csv", "b.csv"}}),
+    ByWhat());
+
+TEST(RenderArgumentsEchoed, ShowTheirControlsOnATerminal)
+{
+    // An argument can come from a file name through a shell glob.
+    Terminal err;
+    if (!err.Ready())
+        GTEST_SKIP() << kNoTerminal;
+    const Outcome r = RenderOn({"--format", "\x1b[2J"}, nullptr, &err);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("ranqor-render: unknown format '\xE2\x90\x9B[2J'\n", 0), 0u) << r.err;
+    EXPECT_EQ(Render({"--format", "\x1b[2J"}).err.rfind("ranqor-render: unknown format '\x1b[2J'\n", 0), 0u)
+        << "kept as it is into a pipe";
+}
 
 TEST(RenderArgumentsGood, FormatWithEqualsAndHelp)
 {

@@ -15,8 +15,13 @@ void appendUtf8(std::string& out, char32_t c)
     } else if (c < 0x800) {
         out.push_back(static_cast<char>(0xC0 | (c >> 6)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
+    } else if (c < 0x10000) {
         out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
@@ -54,28 +59,33 @@ char32_t decode(char byte)
     return CodePageToUnicode(static_cast<unsigned char>(byte));
 }
 
-// What a screen shows for a character that is not a line break: controls as
-// their pictures (U+2400..), the one undefined byte as the replacement character.
-char32_t visible(char byte)
+bool isControl(char32_t c)
 {
-    const auto b = static_cast<unsigned char>(byte);
-    if (b == '\t')
-        return U'\t';
-    if (b < 0x20)
-        return 0x2400 + b;
-    if (b == 0x7F)
-        return 0x2421;
-    const char32_t c = decode(byte);
-    return c >= 0x80 && c < 0xA0 ? 0xFFFD : c;
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// Length of the line break at pos: 2 for CR LF, 1 for a line feed alone
-// (which the view shows as a break as well), 0 otherwise.
-int lineBreakAt(const std::string& text, std::size_t pos)
+// What a terminal is given for a character that is not a line break: a
+// control as its picture (U+2400 onwards, U+2421 for delete), a C1 control
+// (the code page's one undefined byte decodes to one) as the replacement
+// character. A tab moves the cursor harmlessly and stays.
+char32_t shown(char32_t c)
 {
-    if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
-        return 2;
-    return text[pos] == '\n' ? 1 : 0;
+    if (c == U'\t' || !isControl(c))
+        return c;
+    if (c < 0x20)
+        return 0x2400 + c;
+    return c == 0x7F ? 0x2421 : 0xFFFD;
+}
+
+char32_t visible(char byte)
+{
+    return shown(decode(byte));
+}
+
+// The view's only line break: CR LF.
+bool isLineBreakAt(const std::string& text, std::size_t pos)
+{
+    return text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n';
 }
 
 struct Rgb {
@@ -181,7 +191,7 @@ void appendJsonString(std::string& out, std::string_view bytes)
             out += "\\t";
             break;
         default:
-            if (c < 0x20) {
+            if (isControl(c)) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
                 out += buf;
@@ -195,24 +205,38 @@ void appendJsonString(std::string& out, std::string_view bytes)
 
 } // namespace
 
-std::string DecodeToUtf8(std::string_view bytes)
+std::string DecodeToUtf8(std::string_view bytes, Controls controls)
 {
     std::string out;
     out.reserve(bytes.size());
     for (char byte : bytes)
-        appendUtf8(out, decode(byte));
+        appendUtf8(out, controls == Controls::Shown ? visible(byte) : decode(byte));
     return out;
 }
 
-std::string RenderText(const RichEditDocument& doc)
+std::string Utf8Text(std::string_view utf8, Controls controls)
+{
+    if (controls == Controls::Kept)
+        return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    for (char32_t c : decodeUtf8(utf8))
+        appendUtf8(out, shown(c));
+    return out;
+}
+
+std::string RenderText(const RichEditDocument& doc, Controls controls)
 {
     const std::string& text = doc.Text();
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
-            continue; // the line feed ends the output line
-        appendUtf8(out, decode(text[pos]));
+        if (isLineBreakAt(text, pos)) {
+            out.push_back('\n');
+            ++pos;
+            continue;
+        }
+        appendUtf8(out, controls == Controls::Shown ? visible(text[pos]) : decode(text[pos]));
     }
     if (!out.empty() && out.back() != '\n')
         out.push_back('\n');
@@ -229,13 +253,13 @@ std::string RenderAnsi(const RichEditDocument& doc)
         const std::string sgr = sgrOf(run.attributes);
         bool started = false;
         for (std::size_t pos = static_cast<std::size_t>(run.start); pos < static_cast<std::size_t>(run.end);) {
-            if (const int n = lineBreakAt(text, pos)) {
+            if (isLineBreakAt(text, pos)) {
                 if (open)
                     out += "\x1b[0m";
                 open = false;
                 started = false;
                 out.push_back('\n');
-                pos += static_cast<std::size_t>(n);
+                pos += 2;
                 continue;
             }
             if (!started) {
@@ -264,7 +288,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
 
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
     for (char32_t c : decodeUtf8(title))
-        appendHtmlEscaped(out, c);
+        appendHtmlEscaped(out, shown(c));
     out += "</title>\n<style>\n"
            "body { margin: 0; background: "
         + background
@@ -278,9 +302,9 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
         if (!css.empty())
             out += "<span style=\"" + css + "\">";
         for (std::size_t pos = static_cast<std::size_t>(run.start); pos < static_cast<std::size_t>(run.end);) {
-            if (const int n = lineBreakAt(text, pos)) {
+            if (isLineBreakAt(text, pos)) {
                 out.push_back('\n');
-                pos += static_cast<std::size_t>(n);
+                pos += 2;
                 continue;
             }
             appendHtmlEscaped(out, visible(text[pos]));

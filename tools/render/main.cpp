@@ -5,6 +5,10 @@
 // Exit status: 0 when the file was rendered, 1 when rendering stopped with an
 // error (what was written before it is still printed; the error goes to
 // standard error), 2 for bad arguments.
+//
+// Whatever goes to a terminal shows a file's control characters as their
+// pictures, so a file cannot drive it. Each stream is judged on its own:
+// text written to a pipe or file is data and stays exact.
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
@@ -39,9 +43,16 @@ std::optional<Format> parseFormat(std::string_view name)
     return std::nullopt;
 }
 
+// Arguments and file names come from outside too (a shell glob over
+// downloaded files), so what stands in an error on a terminal is shown.
+Controls stderrControls()
+{
+    return ::isatty(STDERR_FILENO) ? Controls::Shown : Controls::Kept;
+}
+
 int usageError(const std::string& problem)
 {
-    std::fprintf(stderr, "ranqor-render: %s\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "ranqor-render: %s\n%s", Utf8Text(problem, stderrControls()).c_str(), kUsage);
     return 2;
 }
 
@@ -87,8 +98,9 @@ int main(int argc, char** argv)
     }
     if (!file || file->empty())
         return usageError("no file given");
+    const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO);
     if (!format)
-        format = ::isatty(STDOUT_FILENO) ? Format::Ansi : Format::Text;
+        format = stdoutIsTerminal ? Format::Ansi : Format::Text;
 
     RichEditDocument doc;
     // Prints what the document holds, and the error that stopped the writing.
@@ -96,7 +108,7 @@ int main(int argc, char** argv)
         std::string output;
         switch (*format) {
         case Format::Text:
-            output = RenderText(doc);
+            output = RenderText(doc, stdoutIsTerminal ? Controls::Shown : Controls::Kept);
             break;
         case Format::Ansi:
             output = RenderAnsi(doc);
@@ -109,8 +121,13 @@ int main(int argc, char** argv)
             break;
         }
         const bool written = writeAll(output);
-        if (error)
-            std::fprintf(stderr, "ranqor-render: %s: %s\n", file->c_str(), DecodeToUtf8(error->Message()).c_str());
+        if (error) {
+            // Written whole: a NUL in the message is data too.
+            const Controls controls = stderrControls();
+            const std::string line = "ranqor-render: " + Utf8Text(*file, controls) + ": "
+                + DecodeToUtf8(error->Message(), controls) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        }
         if (!written)
             std::fprintf(stderr, "ranqor-render: cannot write the output\n");
         return error || !written ? 1 : 0;
