@@ -2,7 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
-#include "results/CaseNames.h"
+#include "support/CaseNames.h"
 #include "results/TestFiles.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "results/ResultsFile.h"
 
 #include "platform/core/Exceptions.h"
-#include "results/CaseNames.h"
+#include "support/CaseNames.h"
 #include "results/ResultsRecord.h"
 #include "results/TestFiles.h"
 
