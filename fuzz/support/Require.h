@@ -2,14 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <source_location>
 
 // A fuzz target's check: a failure is a finding, told by its line and ended
-// with an abort as the fuzzer expects.
-inline void require(bool condition, std::source_location where = std::source_location::current())
+// with an abort as the fuzzer expects. (The builtins stand in for
+// std::source_location, which clang 14 cannot build with this library.)
+inline void require(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
     if (condition)
         return;
-    std::fprintf(stderr, "finding: the check at %s:%u failed\n", where.file_name(), where.line());
+    std::fprintf(stderr, "finding: the check at %s:%d failed\n", file, line);
     std::abort();
 }
