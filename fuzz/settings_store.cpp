@@ -1,5 +1,10 @@
 // Arbitrary bytes as the per-user settings file, read the way the window's
-// start reads it. Also checks that what a save would write reads back as itself.
+// start reads it and saved the way its close saves it. Findings: a crash; a
+// saved text that does not read back as itself or grows faster than the text
+// read (keys of any depth must cost no more than their text); values written
+// at a close that do not read back.
+
+#include "fuzz/support/Require.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SettingsStore.h"
@@ -17,10 +22,13 @@ std::string storePath;
 
 void removeFolder()
 {
-    unlink(storePath.c_str());
+    for (const char* suffix : {"", ".lock", ".tmp"})
+        unlink((storePath + suffix).c_str());
     rmdir((rootFolder + "/ranqor").c_str());
     rmdir(rootFolder.c_str());
 }
+
+const char* const settingsKey = "\\Software\\Brevanta\\Ranqor\\";
 
 } // namespace
 
@@ -50,31 +58,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     const std::string saved = SettingsStore::Parse(bytes).Serialize();
-    if (SettingsStore::Parse(saved).Serialize() != saved)
-        std::abort();
+    require(SettingsStore::Parse(saved).Serialize() == saved);
+    // Every byte read is written as at most an escape of four; keys add their
+    // brackets and a blank line.
+    const std::size_t header = SettingsStore().Serialize().size();
+    require(saved.size() <= header + 8 * size + 8);
 
     FILE* file = std::fopen(storePath.c_str(), "wb");
-    if (!file)
-        std::abort();
+    require(file != nullptr);
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
-    TRegistry registry;
-    registry.SetRootKey(HKEY_CURRENT_USER);
-    if (registry.OpenKey("\\Software\\Brevanta\\Ranqor\\", false)) {
-        for (const char* name : {"File", "Dir"}) {
-            try {
-                registry.ReadString(name);
-            } catch (const Exception&) {
+    // The start: the key's five values, and a key path taken from the input's
+    // first line, which may be anything.
+    {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_CURRENT_USER);
+        const std::string firstLine(bytes.substr(0, bytes.find('\n')));
+        registry.OpenKey("\\" + firstLine, false);
+        if (registry.OpenKey(settingsKey, false)) {
+            for (const char* name : {"File", "Dir", "Color", "Width", "Height"}) {
+                try {
+                    registry.ReadString(name);
+                } catch (const Exception&) {
+                }
+                try {
+                    registry.ReadInteger(name);
+                } catch (const Exception&) {
+                }
             }
         }
-        for (const char* name : {"Color", "Width", "Height"}) {
+        registry.CloseKey();
+    }
+
+    // The close: five values saved together, then read back by a new start.
+    const std::string text(bytes.substr(0, 64));
+    const auto number = static_cast<std::int32_t>(size * 2654435761u);
+    const auto negated = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(number));
+    bool stored = false;
+    {
+        TRegistry registry;
+        if (registry.OpenKey(settingsKey, true)) {
+            registry.WriteString("File", text);
+            registry.WriteString("Dir", "/");
+            registry.WriteInteger("Color", number);
+            registry.WriteInteger("Width", 806);
+            registry.WriteInteger("Height", negated);
             try {
-                registry.ReadInteger(name);
-            } catch (const Exception&) {
+                registry.CloseKey();
+                stored = true;
+            } catch (const ERegistryException&) {
             }
         }
     }
-    registry.CloseKey();
+    if (stored) {
+        TRegistry registry;
+        require(registry.OpenKey(settingsKey, false));
+        // A string's text ends at its first zero byte.
+        require(registry.ReadString("File") == text.substr(0, text.find('\0')));
+        require(registry.ReadInteger("Color") == number && registry.ReadInteger("Height") == negated);
+    }
     return 0;
 }

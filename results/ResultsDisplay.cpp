@@ -1,5 +1,6 @@
 #include "results/ResultsDisplay.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/SysUtils.h"
 #include "results/RaceTime.h"
@@ -9,6 +10,25 @@
 #include <algorithm>
 
 namespace {
+
+// A line longer than the view can hold can never be shown whole, so no more of
+// it is read: memory and time stay bounded whatever the file holds. What was
+// read is shown as far as the view takes it, and reading stops there as it
+// stops when the view is full.
+constexpr std::size_t kLongestLine = RichEditDocument::kCapacity;
+
+// Shows where a quoted field was cut off ("…" in the program's code page).
+constexpr char kEllipsis = '\x85';
+
+// The race time of a line that was cut off. With one comma in what was read,
+// the time field runs on past the cut, longer than any view could show: it is
+// quoted as far as it was read.
+std::string cutLineRaceTime(const std::string& line, const ResultsRecord& record, const std::string& time)
+{
+    if (std::count(line.begin(), line.end(), ',') == 1)
+        throw EConvertError::InvalidInteger(std::string(record.name) + kEllipsis);
+    return FormatRaceTime(time);
+}
 
 // Appending is setting the selected text to itself followed by the text;
 // with nothing selected that inserts at the caret.
@@ -102,13 +122,13 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName)
     TTextAttributes& attributes = view.SelAttributes();
 
     while (!file.Eof()) {
-        file.ReadLine(line);
+        const bool wholeLine = file.ReadLine(line, kLongestLine);
         const ResultsRecord record = ResultsRecord::Split(line);
         place.assign(record.place);
         if (place.size() < 2)
             place.insert(0, 2 - place.size(), ' ');
         time.assign(record.time);
-        const std::string raceTime = FormatRaceTime(time);
+        const std::string raceTime = wholeLine ? FormatRaceTime(time) : cutLineRaceTime(line, record, time);
 
         attributes.SetColor(clBlack);
         attributes.SetPitch(TFontPitch::fpFixed);
@@ -117,6 +137,8 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName)
         attributes.SetColor(clBlack);
         attributes.SetStyle({});
         append(view, "   (" + std::string(record.bracket) + ")");
+        if (!wholeLine)
+            throw EOutOfResources::LineInsertion();
         view.Lines().Add("");
     }
     file.Close();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -117,35 +118,38 @@ bool ResultsFile::Eof()
     return m_endOfData;
 }
 
-void ResultsFile::ReadLine(std::string& line)
+bool ResultsFile::ReadLine(std::string& line, std::size_t limit)
 {
     line.clear();
     if (m_endOfData)
-        return;
+        return true;
     for (;;) {
         if (m_pos == m_end && !fill())
-            return;
+            return true;
         const char* begin = m_buffer.get() + m_pos;
         const char* end = m_buffer.get() + m_end;
+        const char* last = begin + std::min(static_cast<std::size_t>(end - begin), limit - line.size());
         const char* stop = begin;
-        while (stop != end && !isLineStop(*stop))
+        while (stop != last && !isLineStop(*stop))
             ++stop;
         line.append(begin, stop);
         m_pos += static_cast<std::size_t>(stop - begin);
         if (stop == end)
             continue;
+        if (!isLineStop(*stop))
+            return false; // the limit is reached and the line goes on
         if (*stop == kCtrlZ) {
             m_endOfData = true; // not consumed: nothing from here on is data
-            return;
+            return true;
         }
         ++m_pos; // the line end
         if (*stop == kLineFeed)
-            return;
+            return true;
         // A carriage return takes a line feed right after it into the same line end.
         if (m_pos == m_end && !fill())
-            return;
+            return true;
         if (m_buffer[m_pos] == kLineFeed)
             ++m_pos;
-        return;
+        return true;
     }
 }

@@ -11,7 +11,8 @@
 // Windows, old Macs and Linux thus all read line by line. The data ends at the
 // end of the file or at the first Ctrl-Z (26). A line end at the very end of
 // the data starts no further line. Lines have no length limit; the file is read
-// through a fixed buffer, so memory stays at the buffer plus the longest line.
+// through a fixed buffer, and a reader may take no more of a line than it can
+// use, so memory stays at the buffer plus what the reader takes.
 //
 // Failures are EInOutError with the message of the error number behind them.
 // The destructor closes the file quietly; Close() reports a failing close.
@@ -30,8 +31,10 @@ public:
 
     // True when no further line can be read: end of file or a Ctrl-Z next.
     bool Eof();
-    // Reads the next line without its line end into line (which is replaced).
-    void ReadLine(std::string& line);
+    // Reads the next line without its line end into line (which is replaced),
+    // at most limit bytes of it. True when the whole line was read; false when
+    // it goes on past the limit, and then the rest of it is left unread.
+    bool ReadLine(std::string& line, std::size_t limit = std::string::npos);
     // Closes the file; a second call does nothing.
     void Close();
 

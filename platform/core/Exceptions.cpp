@@ -7,6 +7,11 @@ EConvertError EConvertError::InvalidInteger(const std::string& text)
     return EConvertError("'" + text + "' is not a valid integer value");
 }
 
+EOutOfResources EOutOfResources::LineInsertion()
+{
+    return EOutOfResources("RichEdit line insertion error");
+}
+
 EInOutError EInOutError::FromErrno(int error)
 {
     switch (error) {

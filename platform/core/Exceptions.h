@@ -56,6 +56,8 @@ class EOutOfResources : public Exception {
 public:
     using Exception::Exception;
     const char* ClassName() const noexcept override { return "EOutOfResources"; }
+
+    static EOutOfResources LineInsertion();
 };
 
 // Failures of the per-user settings store.

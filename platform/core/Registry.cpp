@@ -21,6 +21,14 @@ ERegistryException setFailed(const std::string& name)
 
 } // namespace
 
+TRegistry::~TRegistry()
+{
+    try {
+        CloseKey();
+    } catch (const ERegistryException&) {
+    }
+}
+
 void TRegistry::SetRootKey(HKEY root)
 {
     if (root == m_rootKey)
@@ -50,6 +58,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     // A store that cannot be read counts as empty: its keys cannot be opened,
     // and creating one fails in the write below.
     m_store = m_file.Load().value_or(SettingsStore());
+    applyPending(m_store);
     if (auto existing = m_store.FindKey(*path)) {
         m_currentKey = std::move(existing);
         return true;
@@ -60,13 +69,28 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     if (!updated)
         return false;
     m_store = std::move(*updated);
+    applyPending(m_store);
     m_currentKey = m_store.FindKey(*path);
     return m_currentKey.has_value();
+}
+
+void TRegistry::applyPending(SettingsStore& store) const
+{
+    for (const PendingWrite& write : m_pending)
+        store.SetValue(write.key, write.name, write.type, write.data);
 }
 
 void TRegistry::CloseKey()
 {
     m_currentKey.reset();
+    if (m_pending.empty())
+        return;
+    const std::string firstName = m_pending.front().name;
+    auto updated = m_file.Update([this](SettingsStore& store) { applyPending(store); });
+    m_pending.clear();
+    if (!updated)
+        throw setFailed(firstName);
+    m_store = std::move(*updated);
 }
 
 std::string TRegistry::CurrentPath() const
@@ -102,11 +126,8 @@ void TRegistry::writeValue(const std::string& name, std::uint32_t type, std::str
 {
     if (!m_currentKey)
         throw setFailed(name);
-    const SettingsPath key = *m_currentKey;
-    auto updated = m_file.Update([&](SettingsStore& store) { store.SetValue(key, name, type, data); });
-    if (!updated)
-        throw setFailed(name);
-    m_store = std::move(*updated);
+    m_store.SetValue(*m_currentKey, name, type, data);
+    m_pending.push_back(PendingWrite {*m_currentKey, name, type, std::move(data)});
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value)

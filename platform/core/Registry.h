@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Root keys. Only the current user's root has a store here; opening a key
 // under any other root fails as a refused key would.
@@ -19,14 +20,17 @@ inline constexpr HKEY HKEY_USERS = 0x80000003u;
 // read and written by name. Names are single-byte program text; key and value
 // names compare ignoring letter case.
 //
-// The store is read when a key is opened. Every write goes to the file at
-// once (merged with what is there, replaced atomically), so a write that
-// cannot reach the disk fails where the caller can see it, and nothing is left
-// to flush when the object is released.
+// The store is read when a key is opened. Writes are kept until the key is
+// closed and then saved together: the file is re-read under the writers'
+// lock, the writes applied in their order, and the file replaced once, so a
+// save interrupted at any point leaves either all old or all new values.
+// Creating a missing key is saved at once, as the open's result tells.
 class TRegistry final {
 public:
     TRegistry() = default;
-    ~TRegistry() { CloseKey(); }
+    // Saves what is left unsaved; a failure here has no one to tell, so an
+    // owner that cares closes the key itself first.
+    ~TRegistry();
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
@@ -39,6 +43,9 @@ public:
     // missing keys above it are created. False, and nothing thrown, when the
     // key is missing or cannot be created; the open key then stays as it was.
     bool OpenKey(const std::string& key, bool canCreate);
+    // Saves the writes made since the last close and closes the open key.
+    // Throws "Failed to set data for '%s'" with the first unsaved value's
+    // name when they cannot be saved; they are dropped then.
     void CloseKey();
     // The open key's path from the root, as the store spells it.
     std::string CurrentPath() const;
@@ -49,14 +56,25 @@ public:
     // A missing value or more than 4 bytes throws "Failed to get data for
     // '%s'"; other types than REG_DWORD throw "Invalid data type for '%s'".
     std::int32_t ReadInteger(const std::string& name) const;
-    // Both replace any value of that name, whatever its type, and throw
-    // "Failed to set data for '%s'" when the store cannot be written.
+    // Both replace any value of that name, whatever its type; the file is
+    // written when the key is closed. They throw "Failed to set data for
+    // '%s'" when no key is open.
     void WriteString(const std::string& name, const std::string& value);
     void WriteInteger(const std::string& name, std::int32_t value);
 
 private:
+    // A write kept until the key is closed.
+    struct PendingWrite {
+        SettingsPath key;
+        std::string name;
+        std::uint32_t type = REG_NONE;
+        std::string data;
+    };
+
     std::optional<SettingsPath> resolve(const std::string& key) const;
     void writeValue(const std::string& name, std::uint32_t type, std::string data);
+    // Lays the unsaved writes over a store just read, so reads see them.
+    void applyPending(SettingsStore& store) const;
 
     HKEY m_rootKey = HKEY_CURRENT_USER;
     // Where the store lives is taken from the environment when the object is made.
@@ -64,4 +82,5 @@ private:
     // What this object last read or wrote of the store.
     SettingsStore m_store;
     std::optional<SettingsPath> m_currentKey;
+    std::vector<PendingWrite> m_pending;
 };

@@ -98,7 +98,7 @@ int TRichEditStrings::Add(std::string_view s)
     m_doc.SetSelection(at, at);
     m_doc.SetSelText(insert);
     if (m_doc.SelStart() != at + static_cast<int>(insert.size()))
-        throw EOutOfResources("RichEdit line insertion error");
+        throw EOutOfResources::LineInsertion();
     return index;
 }
 

@@ -57,14 +57,31 @@ bool makeFolders(const std::string& folder)
 }
 
 // A store file kept elsewhere through a symbolic link (dotfile managers do
-// that) is replaced at its target, so the link survives.
-std::string replaceTarget(const std::string& path)
+// that) is replaced at its target, so the link survives; a link whose target
+// is missing yet gets the target made, when the target's folder exists.
+// Nothing for a loop of links, or a target that cannot be made.
+std::optional<std::string> replaceTarget(const std::string& path)
 {
-    struct stat info { };
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    std::string current = path;
+    // The kernel's own limit of links followed in one lookup.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat info { };
+        if (lstat(current.c_str(), &info) != 0) {
+            struct stat folder { };
+            if (errno == ENOENT && stat(folderOf(current).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+                return current;
+            return std::nullopt;
+        }
+        if (!S_ISLNK(info.st_mode))
+            return current;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            return std::nullopt;
+        const std::string next(target, static_cast<std::size_t>(length));
+        current = next.front() == '/' ? next : folderOf(current) + "/" + next;
+    }
+    return std::nullopt;
 }
 
 class FileDescriptor {
@@ -212,14 +229,16 @@ std::optional<SettingsStore> SettingsFile::Update(const std::function<void(Setti
     FileDescriptor lockFile(open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (lockFile.Get() < 0 || !lock(lockFile.Get()))
         return std::nullopt;
-    const std::string target = replaceTarget(m_path);
-    const auto bytes = readFile(target);
+    const auto target = replaceTarget(m_path);
+    if (!target)
+        return std::nullopt;
+    const auto bytes = readFile(*target);
     // What cannot be read cannot be merged; leave it rather than replace it.
     if (!bytes)
         return std::nullopt;
     SettingsStore store = SettingsStore::Parse(*bytes);
     change(store);
-    if (!replaceFile(target, store.Serialize()))
+    if (!replaceFile(*target, store.Serialize()))
         return std::nullopt;
     return store;
 }

@@ -4,6 +4,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -11,17 +12,6 @@ namespace {
 QString fold(std::string_view name)
 {
     return FromCodePage(name).toUpper();
-}
-
-QString foldPath(const SettingsPath& path)
-{
-    QString out;
-    for (const auto& name : path) {
-        if (!out.isEmpty())
-            out += QLatin1Char('\\');
-        out += fold(name);
-    }
-    return out;
 }
 
 bool isBlank(char c)
@@ -315,61 +305,86 @@ std::string SettingsStore::JoinPath(const SettingsPath& path)
     return out;
 }
 
-const SettingsStore::Key* SettingsStore::find(const SettingsPath& path) const
+SettingsStore::SettingsStore()
 {
-    const auto it = m_keyIndex.constFind(foldPath(path));
-    return it == m_keyIndex.constEnd() ? nullptr : &m_keys[static_cast<std::size_t>(*it)];
+    Key root;
+    root.listed = false;
+    m_keys.push_back(std::move(root));
 }
 
-std::optional<SettingsPath> SettingsStore::FindKey(const SettingsPath& path) const
+qsizetype SettingsStore::find(const SettingsPath& path) const
 {
-    // The root always exists, with or without values of its own.
-    if (path.empty())
-        return path;
-    const Key* key = find(path);
-    if (!key)
-        return std::nullopt;
-    return key->path;
-}
-
-qsizetype SettingsStore::create(const SettingsPath& path)
-{
-    SettingsPath stored;
-    qsizetype index = -1;
-    for (std::size_t depth = path.empty() ? 0 : 1; depth <= path.size(); ++depth) {
-        if (depth > 0)
-            stored.push_back(path[depth - 1]);
-        const QString folded = foldPath(stored);
-        const auto it = m_keyIndex.constFind(folded);
-        if (it != m_keyIndex.constEnd()) {
-            index = *it;
-            stored = m_keys[static_cast<std::size_t>(index)].path;
-            continue;
-        }
-        index = static_cast<qsizetype>(m_keys.size());
-        m_keys.push_back(Key {stored, {}, {}});
-        m_keyIndex.insert(folded, index);
+    qsizetype index = 0;
+    for (const auto& name : path) {
+        const auto& children = m_keys[static_cast<std::size_t>(index)].children;
+        const auto it = children.constFind(fold(name));
+        if (it == children.constEnd())
+            return -1;
+        index = *it;
     }
     return index;
 }
 
+qsizetype SettingsStore::create(const SettingsPath& path)
+{
+    qsizetype index = 0;
+    if (path.empty())
+        m_keys.front().listed = true;
+    for (const auto& name : path) {
+        const QString folded = fold(name);
+        const auto it = m_keys[static_cast<std::size_t>(index)].children.constFind(folded);
+        if (it != m_keys[static_cast<std::size_t>(index)].children.constEnd()) {
+            index = *it;
+            continue;
+        }
+        const auto child = static_cast<qsizetype>(m_keys.size());
+        m_keys.push_back(Key {name, index, true, {}, {}, {}});
+        m_keys[static_cast<std::size_t>(index)].children.insert(folded, child);
+        index = child;
+    }
+    return index;
+}
+
+SettingsPath SettingsStore::pathOf(qsizetype index) const
+{
+    SettingsPath path;
+    for (; index > 0; index = m_keys[static_cast<std::size_t>(index)].parent)
+        path.push_back(m_keys[static_cast<std::size_t>(index)].name);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+std::optional<SettingsPath> SettingsStore::FindKey(const SettingsPath& path) const
+{
+    const qsizetype index = find(path);
+    if (index < 0)
+        return std::nullopt;
+    return pathOf(index);
+}
+
 SettingsPath SettingsStore::CreateKey(const SettingsPath& path)
 {
-    return m_keys[static_cast<std::size_t>(create(path))].path;
+    return pathOf(create(path));
 }
 
 const SettingsValue* SettingsStore::FindValue(const SettingsPath& keyPath, std::string_view name) const
 {
-    const Key* key = find(keyPath);
-    if (!key)
+    const qsizetype index = find(keyPath);
+    if (index < 0)
         return nullptr;
-    const auto it = key->valueIndex.constFind(fold(name));
-    return it == key->valueIndex.constEnd() ? nullptr : &key->values[static_cast<std::size_t>(*it)];
+    const Key& key = m_keys[static_cast<std::size_t>(index)];
+    const auto it = key.valueIndex.constFind(fold(name));
+    return it == key.valueIndex.constEnd() ? nullptr : &key.values[static_cast<std::size_t>(*it)];
 }
 
 void SettingsStore::SetValue(const SettingsPath& keyPath, const std::string& name, std::uint32_t type, std::string data)
 {
-    Key& key = m_keys[static_cast<std::size_t>(create(keyPath))];
+    setValue(create(keyPath), name, type, std::move(data));
+}
+
+void SettingsStore::setValue(qsizetype index, const std::string& name, std::uint32_t type, std::string data)
+{
+    Key& key = m_keys[static_cast<std::size_t>(index)];
     const QString folded = fold(name);
     const auto it = key.valueIndex.constFind(folded);
     if (it != key.valueIndex.constEnd()) {
@@ -456,8 +471,7 @@ void SettingsStore::parseLine(std::string_view line, qsizetype& currentKey)
     cursor.SkipBlanks();
     if (!cursor.AtEnd())
         return;
-    const SettingsPath keyPath = m_keys[static_cast<std::size_t>(currentKey)].path;
-    SetValue(keyPath, *name, type, std::move(*data));
+    setValue(currentKey, *name, type, std::move(*data));
 }
 
 std::string SettingsStore::Serialize() const
@@ -465,9 +479,13 @@ std::string SettingsStore::Serialize() const
     std::string out = "; Ranqor settings: each [key] under the user's root, then its values.\n"
                       "; \"text\", expand:\"text\", dword:0x00000000 or decimal, hex:00,01 or hex(type):00,01.\n"
                       "; Edit only while Ranqor is closed; it rewrites this file when it saves.\n";
-    for (const Key& key : m_keys) {
+    for (std::size_t index = 0; index < m_keys.size(); ++index) {
+        const Key& key = m_keys[index];
+        // A key with keys below it is written by their lines.
+        if (key.values.empty() && (!key.children.isEmpty() || !key.listed))
+            continue;
         out += "\n[";
-        appendUtf8(out, JoinPath(key.path));
+        appendUtf8(out, JoinPath(pathOf(static_cast<qsizetype>(index))));
         out += "]\n";
         for (const SettingsValue& value : key.values) {
             appendQuoted(out, value.name);

@@ -40,9 +40,16 @@ using SettingsPath = std::vector<std::string>;
 //   ; or #                            a comment
 // A line that does not parse is skipped, and so are the value lines under a
 // key line that does not parse; a last line without its line break is taken
-// as cut off and skipped as well.
+// as cut off and skipped as well. A key line stands for the keys above it too,
+// so a key is written only when it holds values or no keys of its own: the
+// text stays as long as what was read, however deep its keys go.
+//
+// Keys form a tree looked up one name at a time, so reading, finding and
+// writing cost time in proportion to the text, whatever the depth of its paths.
 class SettingsStore final {
 public:
+    SettingsStore();
+
     static SettingsStore Parse(std::string_view text);
     std::string Serialize() const;
 
@@ -60,16 +67,23 @@ public:
     void SetValue(const SettingsPath& key, const std::string& name, std::uint32_t type, std::string data);
 
 private:
+    // One key of the tree; the root is m_keys[0].
     struct Key {
-        SettingsPath path;
+        std::string name;
+        qsizetype parent = -1;
+        // Whether the key is written even without values or keys below it:
+        // every key but the root, which is listed only when named on its own.
+        bool listed = true;
+        QHash<QString, qsizetype> children;
         std::vector<SettingsValue> values;
         QHash<QString, qsizetype> valueIndex;
     };
 
-    const Key* find(const SettingsPath& path) const;
+    qsizetype find(const SettingsPath& path) const;
     qsizetype create(const SettingsPath& path);
+    SettingsPath pathOf(qsizetype index) const;
+    void setValue(qsizetype index, const std::string& name, std::uint32_t type, std::string data);
     void parseLine(std::string_view line, qsizetype& currentKey);
 
     std::vector<Key> m_keys;
-    QHash<QString, qsizetype> m_keyIndex;
 };

@@ -3,8 +3,10 @@
 #include "RegistryTestHome.h"
 #include "platform/core/Exceptions.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <variant>
 
@@ -182,7 +184,7 @@ TEST_F(RegistryTest, WritesReplaceAValueOfAnyTypeWhateverTheCaseOfItsName)
             .Serialize());
 }
 
-TEST_F(RegistryTest, TheLaterOfTwoCopiesKeepsItsValuesAndTheOthersStay)
+TEST_F(RegistryTest, TheCopyClosedLastKeepsItsValuesAndTheOthersStay)
 {
     TRegistry first;
     TRegistry second;
@@ -192,17 +194,75 @@ TEST_F(RegistryTest, TheLaterOfTwoCopiesKeepsItsValuesAndTheOthersStay)
     first.WriteInteger("Width", 100);
     second.WriteString("Dir", "/b");
     second.WriteInteger("Width", 200);
+    second.CloseKey();
     first.WriteInteger("Height", 300);
+    first.CloseKey();
 
     TRegistry reader;
     ASSERT_TRUE(reader.OpenKey(settingsKey, false));
     EXPECT_EQ(reader.ReadString("File"), "/a/r1.csv");
     EXPECT_EQ(reader.ReadString("Dir"), "/b");
-    EXPECT_EQ(reader.ReadInteger("Width"), 200);
+    EXPECT_EQ(reader.ReadInteger("Width"), 100);
     EXPECT_EQ(reader.ReadInteger("Height"), 300);
     // The file is whole: it reads back to exactly what it says.
     const std::string file = m_home.ReadStore();
     EXPECT_EQ(SettingsStore::Parse(file).Serialize(), file);
+}
+
+TEST_F(RegistryTest, WritesReachTheFileTogetherWhenTheKeyIsClosed)
+{
+    storeValues("\"File\"=\"/old.csv\"\n\"Width\"=dword:1\n");
+    const std::string before = m_home.ReadStore();
+    struct stat old { };
+    ASSERT_EQ(stat(m_home.Store().c_str(), &old), 0);
+
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(settingsKey, true));
+    registry.WriteString("File", "/new.csv");
+    registry.WriteInteger("Width", 2);
+    // The object reads its own writes; the file is not touched yet.
+    EXPECT_EQ(registry.ReadString("File"), "/new.csv");
+    EXPECT_EQ(m_home.ReadStore(), before);
+    // Opening a key again, as a second look at the store does, keeps them.
+    ASSERT_TRUE(registry.OpenKey(settingsKey, false));
+    EXPECT_EQ(registry.ReadInteger("Width"), 2);
+
+    registry.CloseKey();
+    struct stat now { };
+    ASSERT_EQ(stat(m_home.Store().c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, old.st_ino) << "replaced, not written in place";
+    TRegistry reader;
+    ASSERT_TRUE(reader.OpenKey(settingsKey, false));
+    EXPECT_EQ(reader.ReadString("File"), "/new.csv");
+    EXPECT_EQ(reader.ReadInteger("Width"), 2);
+    // Nothing left to save: closing again does not replace the file.
+    registry.CloseKey();
+    ASSERT_EQ(stat(m_home.Store().c_str(), &old), 0);
+    EXPECT_EQ(old.st_ino, now.st_ino);
+}
+
+TEST_F(RegistryTest, AProcessKilledBeforeItClosesTheKeyLeavesTheOldValues)
+{
+    storeValues("\"File\"=\"/old.csv\"\n\"Dir\"=\"/old\"\n\"Width\"=dword:1\n\"Height\"=dword:2\n");
+    const std::string before = m_home.ReadStore();
+    for (int writes = 0; writes <= 4; ++writes) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TRegistry registry;
+            if (!registry.OpenKey(settingsKey, true))
+                _exit(1);
+            const char* names[] = {"File", "Dir", "Width", "Height"};
+            for (int i = 0; i < writes; ++i)
+                registry.WriteString(names[i], "new");
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << writes;
+        EXPECT_EQ(m_home.ReadStore(), before) << writes;
+    }
+    EXPECT_NE(access((m_home.Store() + ".tmp").c_str(), F_OK), 0);
 }
 
 TEST_F(RegistryTest, AStoreThatCannotBeCreatedOpensNothing)
@@ -215,7 +275,7 @@ TEST_F(RegistryTest, AStoreThatCannotBeCreatedOpensNothing)
     EXPECT_EQ(registryError([&] { registry.WriteString("File", ""); }), "Failed to set data for 'File'");
 }
 
-TEST_F(RegistryTest, AFailedWriteThrowsAndKeepsTheOldFile)
+TEST_F(RegistryTest, ASaveThatFailsNamesItsFirstValueAndKeepsTheOldFile)
 {
     storeValues("\"File\"=\"/old.csv\"\n");
     const std::string before = m_home.ReadStore();
@@ -223,11 +283,16 @@ TEST_F(RegistryTest, AFailedWriteThrowsAndKeepsTheOldFile)
     ASSERT_EQ(mkdir((m_home.Store() + ".tmp").c_str(), 0700), 0);
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey(settingsKey, true));
-    EXPECT_EQ(registryError([&] { registry.WriteString("File", "/new.csv"); }), "Failed to set data for 'File'");
-    EXPECT_EQ(registryError([&] { registry.WriteInteger("Color", 0); }), "Failed to set data for 'Color'");
+    registry.WriteString("File", "/new.csv");
+    registry.WriteInteger("Color", 0);
+    EXPECT_EQ(registryError([&] { registry.CloseKey(); }), "Failed to set data for 'File'");
+    EXPECT_EQ(m_home.ReadStore(), before);
+    // The failed writes are gone; a new attempt starts from the file.
+    ASSERT_TRUE(registry.OpenKey(settingsKey, false));
+    EXPECT_EQ(registry.ReadString("File"), "/old.csv");
+    EXPECT_EQ(registryError([&] { registry.CloseKey(); }), "");
     EXPECT_FALSE(registry.OpenKey("\\Software\\New", true));
     EXPECT_EQ(m_home.ReadStore(), before);
-    EXPECT_EQ(registry.ReadString("File"), "/old.csv");
 }
 
 TEST_F(RegistryTest, AReadOnlyFolderRefusesNewKeysAndWrites)
@@ -240,7 +305,8 @@ TEST_F(RegistryTest, AReadOnlyFolderRefusesNewKeysAndWrites)
     EXPECT_FALSE(registry.OpenKey("\\Software\\New", true));
     ASSERT_TRUE(registry.OpenKey(settingsKey, true));
     EXPECT_EQ(registry.ReadString("File"), "/old.csv");
-    EXPECT_EQ(registryError([&] { registry.WriteString("File", "/new.csv"); }), "Failed to set data for 'File'");
+    registry.WriteString("File", "/new.csv");
+    EXPECT_EQ(registryError([&] { registry.CloseKey(); }), "Failed to set data for 'File'");
     chmod(m_home.Folder().c_str(), 0700);
 }
 

@@ -23,10 +23,6 @@ const std::string savedFile = "; Ranqor settings: each [key] under the user's ro
                               "hex(type):00,01.\n"
                               "; Edit only while Ranqor is closed; it rewrites this file when it saves.\n"
                               "\n"
-                              "[Software]\n"
-                              "\n"
-                              "[Software\\Brevanta]\n"
-                              "\n"
                               "[Software\\Brevanta\\Ranqor]\n"
                               "\"File\"=\"/home/ann/Гонки/r1.csv\"\n"
                               "\"Dir\"=\"/home/ann/Гонки\"\n"
@@ -94,6 +90,42 @@ TEST(SettingsStoreTest, EveryNameTypeAndByteSurvivesTheText)
         EXPECT_EQ(after->data, before->data) << name;
     }
     EXPECT_TRUE(back.FindKey({"empty", "KEY"}));
+}
+
+TEST(SettingsStoreTest, KeysOfAnyDepthCostNoMoreThanTheirText)
+{
+    // One path 1,000 keys deep, values at the bottom and half way, and a
+    // sibling at each level of the first ten.
+    std::string path;
+    for (int level = 0; level < 1000; ++level)
+        path += (level ? "\\k" : "k") + std::to_string(level);
+    const std::string half = path.substr(0, path.find("\\k500"));
+    std::string text = "[" + path + "]\n\"Deep\"=dword:0x00000001\n[" + half + "]\n\"Half\"=\"h\"\n";
+    for (int level = 0; level < 10; ++level)
+        text += "[" + path.substr(0, path.find("\\k" + std::to_string(level + 1))) + "\\side]\n";
+
+    const SettingsStore store = SettingsStore::Parse(text);
+    const SettingsPath deep = *SettingsStore::SplitPath(path);
+    ASSERT_TRUE(store.FindValue(deep, "deep"));
+    EXPECT_TRUE(store.FindValue(*SettingsStore::SplitPath(half), "HALF"));
+    EXPECT_TRUE(store.FindKey(*SettingsStore::SplitPath("K0\\K1\\K2\\SIDE")));
+    EXPECT_TRUE(store.FindKey(*SettingsStore::SplitPath("k0\\k1\\k2")));
+
+    // The keys above a listed key are not listed again, so saving writes
+    // what was read, and saving that once more writes the same.
+    const std::string saved = store.Serialize();
+    const std::size_t header = SettingsStore().Serialize().size();
+    EXPECT_LE(saved.size(), header + text.size() + 2 * 13); // a blank line before each of 13 keys
+    EXPECT_EQ(SettingsStore::Parse(saved).Serialize(), saved);
+
+    // A key created alone is kept as such; a root named alone too.
+    SettingsStore empty;
+    empty.CreateKey({"A", "B"});
+    EXPECT_TRUE(SettingsStore::Parse(empty.Serialize()).FindKey({"a", "b"}));
+    SettingsStore root;
+    root.CreateKey({});
+    EXPECT_NE(root.Serialize().find("\n[]\n"), std::string::npos);
+    EXPECT_EQ(SettingsStore::Parse(root.Serialize()).Serialize(), root.Serialize());
 }
 
 TEST(SettingsStoreTest, HandEditedLinesReadAsAPersonMeansThem)
@@ -251,6 +283,40 @@ TEST(SettingsStoreTest, ASaveReplacesTheFileWholeAndKeepsItsPlace)
     ASSERT_EQ(stat(elsewhere.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_NE(RegistryTestHome::ReadFile(elsewhere).find("\"Width\"=dword:0x00000800\n"), std::string::npos);
+}
+
+TEST(SettingsStoreTest, ALinkToAStoreNotMadeYetIsKeptAndItsTargetMade)
+{
+    RegistryTestHome home;
+    home.WriteStore("");
+    ASSERT_EQ(unlink(home.Store().c_str()), 0);
+    const std::string dotfiles = home.Root() + "/dotfiles";
+    ASSERT_EQ(mkdir(dotfiles.c_str(), 0700), 0);
+    // A relative link, as dotfile managers often make them.
+    ASSERT_EQ(symlink("../../dotfiles/ranqor.ini", home.Store().c_str()), 0);
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey("\\Software\\Brevanta\\Ranqor", true));
+        registry.WriteInteger("Width", 640);
+    }
+    struct stat info { };
+    ASSERT_EQ(lstat(home.Store().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(
+        RegistryTestHome::ReadFile(dotfiles + "/ranqor.ini").find("\"Width\"=dword:0x00000280\n"), std::string::npos);
+
+    // A link whose target cannot be made, or a loop, is left alone: nothing
+    // can be saved, as with any store that cannot be written.
+    for (const std::string& target : {home.Root() + "/missing/ranqor.ini", home.Store()}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(unlink(home.Store().c_str()), 0);
+        ASSERT_EQ(symlink(target.c_str(), home.Store().c_str()), 0);
+        TRegistry registry;
+        EXPECT_FALSE(registry.OpenKey("\\Software", true));
+        ASSERT_EQ(lstat(home.Store().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_NE(access((home.Root() + "/missing").c_str(), F_OK), 0);
+    }
 }
 
 TEST(SettingsStoreTest, AStoreThatIsNoFileIsNeitherReadNorReplaced)

@@ -1,5 +1,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(IntegerText, StrToIntValid,
         ValidCase {"$3e8", 1000}, ValidCase {"x10", 16}, ValidCase {"X10", 16}, ValidCase {"0x10", 16},
         ValidCase {"0X1f", 31}, ValidCase {"$FFFFFFFF", -1}, ValidCase {"$80000000", -2147483647 - 1},
         ValidCase {"$7FFFFFFF", 2147483647}, ValidCase {"$0000000000FFFFFFFF", -1}, ValidCase {"$0", 0},
-        ValidCase {"0x0", 0}, ValidCase {"  $10", 16}));
+        ValidCase {"0x0", 0}, ValidCase {"  $10", 16}),
+    [](const testing::TestParamInfo<ValidCase>& info) { return SpelledOut(info.param.text); });
 
 class StrToIntInvalid : public testing::TestWithParam<std::string> { };
 
@@ -52,7 +54,8 @@ TEST_P(StrToIntInvalid, IsRejectedWithTheTextInTheMessage)
 INSTANTIATE_TEST_SUITE_P(IntegerText, StrToIntInvalid,
     testing::Values("", " ", "   ", "+", "-", "$", "x", "0x", "0X", "83456 ", "\t83456", "83 456", "83.456", "1:23.456",
         "2147483648", "-2147483649", "99999999999999999999", "-$10", "+$10", "-0x10", "$100000000", "$FFFFFFFFF", "$G",
-        "0xG", "0x-1", "1e3", "dnf", "DNF", "--1", "+-1", "12a", "$ 10", std::string("1\0", 2)));
+        "0xG", "0x-1", "1e3", "dnf", "DNF", "--1", "+-1", "12a", "$ 10", std::string("1\0", 2)),
+    [](const testing::TestParamInfo<std::string>& info) { return SpelledOut(info.param); });
 
 TEST(IntToStr, WritesDecimalWithoutPadding)
 {

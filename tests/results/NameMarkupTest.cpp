@@ -1,5 +1,5 @@
 #include "platform/core/RichEditDocument.h"
-#include "results/CaseNames.h"
+#include "support/CaseNames.h"
 #include "results/ResultsDisplay.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "results/RaceTime.h"
 
 #include "platform/core/Exceptions.h"
-#include "results/CaseNames.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 

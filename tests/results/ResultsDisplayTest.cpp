@@ -2,11 +2,15 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
-#include "results/CaseNames.h"
+#include "support/CaseNames.h"
 #include "results/TestFiles.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -209,6 +213,95 @@ INSTANTIATE_TEST_SUITE_P(Records, CapacityOverflow,
         // 32 characters a line: exactly 2048 lines, nothing of the next record fits.
         CapacityCase {"full to the last line break", "1,83456,A,Runner", " 1    01:23.456   Runner   (A)", ""}),
     ByWhat());
+
+// Lines longer than the view can hold: no more of them is read than the view
+// could take, and the reading stops there as it stops when the view is full.
+class LongLine : public testing::TestWithParam<FileCase> { };
+
+TEST_P(LongLine, StopsTheReadingAfterWhatTheViewCanTake)
+{
+    const FileCase& c = GetParam();
+    TempDir dir;
+    // Two records that fit come first and stay.
+    const std::string path = dir.Write("long.csv", kRecord + "\r\n" + kRecord + "\n" + c.bytes + "\r\n" + kRecord);
+    RichEditDocument doc;
+    const Outcome o = Render(doc, path);
+    ASSERT_EQ(o.text.size(), c.text.size() + 2 * kLine.size());
+    EXPECT_TRUE(o.text == kLine + kLine + c.text);
+    EXPECT_EQ(o.lineCount, c.lineCount + 2);
+    EXPECT_EQ(o.errorClass, c.errorClass);
+    EXPECT_TRUE(o.errorMessage == c.errorMessage) << o.errorMessage.substr(0, 80);
+}
+
+// What a record's line leaves of the view: the capacity less two display lines.
+const std::size_t kRoom = RichEditDocument::kCapacity - 2 * kLine.size();
+
+INSTANTIATE_TEST_SUITE_P(Lines, LongLine,
+    testing::Values(
+        // As before: the name fills the view and its line cannot end.
+        FileCase {"a name longer than the view", "1,83456,AB," + std::string(70000, 'x'),
+            (" 1    01:23.456   " + std::string(70000, 'x')).substr(0, kRoom), 1, "EOutOfResources",
+            "RichEdit line insertion error"},
+        // As before: no comma in what the view could take, so no time field.
+        FileCase {"no comma", std::string(70000, '\0') + ",83456,AB,late comma", "", 0, "EConvertError", Invalid("")},
+        FileCase {"an invalid time before a long name", "1,8x,AB," + std::string(70000, 'x'), "", 0, "EConvertError",
+            Invalid("8x")},
+        // The time field runs past what was read: quoted as far as it was read.
+        FileCase {"a time field longer than the view", "1," + std::string(70000, '9'), "", 0, "EConvertError",
+            Invalid(std::string(RichEditDocument::kCapacity - 2, '9') + "\x85")},
+        // Codes show nothing, but a line this long is not read to its end.
+        FileCase {"a name of codes longer than the view", "1,83456,AB," + std::string(70000, '$') + "x",
+            " 1    01:23.456   " + std::string((RichEditDocument::kCapacity - 11) / 2, '$') + "   (AB)", 1,
+            "EOutOfResources", "RichEdit line insertion error"}),
+    ByWhat());
+
+// Peak memory (kB) of a child process that renders path once.
+long PeakKbOfRendering(const std::string& path, std::string& outcome)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        RichEditDocument doc;
+        const Outcome o = Render(doc, path);
+        const std::string said = o.errorClass + ": " + o.errorMessage;
+        (void)!::write(pipeEnds[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[256];
+    const ssize_t count = ::read(pipeEnds[0], buffer, sizeof buffer);
+    ::close(pipeEnds[0]);
+    outcome.assign(buffer, count > 0 ? static_cast<std::size_t>(count) : 0);
+    int status = 0;
+    rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+        return -1;
+    return usage.ru_maxrss;
+}
+
+TEST(LongLineMemory, AGigabyteLineIsRenderedInBoundedMemory)
+{
+    TempDir dir;
+    const std::string empty = dir.Write("empty.csv", "");
+    const std::string big = (dir.Path() / "big.csv").string();
+    {
+        std::ofstream(big, std::ios::binary) << "1,83456,AB,";
+    }
+    // Sparse: one gigabyte of zero bytes after the fields, without the disk.
+    std::filesystem::resize_file(big, std::uintmax_t {1} << 30);
+
+    std::string outcome;
+    const long baseline = PeakKbOfRendering(empty, outcome);
+    ASSERT_GT(baseline, 0);
+    const long peak = PeakKbOfRendering(big, outcome);
+    ASSERT_GT(peak, 0);
+    EXPECT_EQ(outcome, "EOutOfResources: RichEdit line insertion error");
+    // The view's text and what was read of the line, a few hundred kB at most.
+    EXPECT_LT(peak - baseline, 16 * 1024) << "kB above an empty file's rendering";
+}
 
 TEST(DisplayLineAttributes, FollowTheMarkupAndResetForTheBracket)
 {

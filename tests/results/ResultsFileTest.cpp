@@ -1,7 +1,7 @@
 #include "results/ResultsFile.h"
 
 #include "platform/core/Exceptions.h"
-#include "results/CaseNames.h"
+#include "support/CaseNames.h"
 #include "results/ResultsRecord.h"
 #include "results/TestFiles.h"
 
@@ -85,6 +85,54 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ResultsFileLines,
                 + "\x1a"
                   "z",
             {std::string(ResultsFile::kBufferSize, 'y')}}),
+    ByWhat());
+
+struct LimitCase {
+    const char* what;
+    std::string bytes;
+    std::size_t limit;
+    std::string line;
+    bool whole;
+    std::string next; // the line read after it when it was whole
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ResultsFileLineLimit : public testing::TestWithParam<LimitCase> { };
+
+TEST_P(ResultsFileLineLimit, ReadsNoMoreOfALineThanAsked)
+{
+    const LimitCase& c = GetParam();
+    TempDir dir;
+    ResultsFile file(dir.Write("r.csv", c.bytes));
+    std::string line;
+    EXPECT_EQ(file.ReadLine(line, c.limit), c.whole);
+    EXPECT_EQ(line, c.line);
+    if (!c.whole)
+        return; // the caller stops reading there
+    ASSERT_EQ(file.Eof(), c.next.empty());
+    if (!c.next.empty()) {
+        file.ReadLine(line, c.limit);
+        EXPECT_EQ(line, c.next);
+    }
+}
+
+const std::string kBuffer(ResultsFile::kBufferSize, 'b');
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ResultsFileLineLimit,
+    testing::Values(LimitCase {"shorter than the limit", "abc\r\nz", 5, "abc", true, "z"},
+        LimitCase {"as long as the limit, then CR LF", "abcde\r\nz", 5, "abcde", true, "z"},
+        LimitCase {"as long as the limit, then LF", "abcde\nz", 5, "abcde", true, "z"},
+        LimitCase {"as long as the limit, then Ctrl-Z", "abcde\x1a", 5, "abcde", true, ""},
+        LimitCase {"one byte longer", "abcdef\r\nz", 5, "abcde", false, ""},
+        LimitCase {"a limit of nothing", "abc\r\nz", 0, "", false, ""},
+        LimitCase {
+            "limit at the buffer's end, line end in the next", kBuffer + "\r\nz", kBuffer.size(), kBuffer, true, "z"},
+        LimitCase {"limit at the buffer's end, line going on", kBuffer + "x\r\nz", kBuffer.size(), kBuffer, false, ""},
+        LimitCase {"limit in the second buffer", kBuffer + "xyz\r\n", kBuffer.size() + 2, kBuffer + "xy", false, ""}),
     ByWhat());
 
 struct OpenErrorCase {

@@ -1,4 +1,4 @@
-#include "results/CaseNames.h"
+#include "support/CaseNames.h"
 #include "results/TestFiles.h"
 #include "support/Process.h"
 

@@ -13,8 +13,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
+#include "results/RenderFormats.h"
 #include "results/ResultsDisplay.h"
-#include "tools/render/RenderFormats.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -59,7 +59,12 @@ inline std::string SpelledOut(std::string_view text)
         }
         }
     }
-    return name.empty() ? "empty" : name;
+    if (name.empty())
+        return "empty";
+    // A name of digits alone would read as the case's index.
+    if (name.find_first_not_of("0123456789") == std::string::npos)
+        name.insert(0, "n");
+    return name;
 }
 
 // The name generator of a suite whose cases describe themselves in a "what" member.

@@ -1,4 +1,4 @@
-#include "tools/render/RenderFormats.h"
+#include "results/RenderFormats.h"
 
 #include "platform/core/CodePageTable.h"
 #include "platform/core/Exceptions.h"
