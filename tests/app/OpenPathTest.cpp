@@ -20,7 +20,7 @@ protected:
         MakeResults("cwd/races/season.csv", "Season Runner");
         MakeResults("cwd/races/LOUD.CSV", "Loud Runner");
         MakeResults("saved/saved.csv", "Saved Runner");
-        WriteStore(Text("File", tmp.Path("saved/saved.csv")) + Dword("Color", 0x123456) + Dword("Width", 900)
+        WriteStore(Text("File", tmp.Path("saved/saved.csv")) + Dword("Color", 0x123456) + Dword("Width", 760)
             + Dword("Height", 400));
     }
 
@@ -55,7 +55,7 @@ TEST_P(OpenPathForms, NameAndShowTheFileInPlaceOfTheSavedOneWhileColourAndSizeAr
     EXPECT_FALSE(ViewShows("Saved Runner"));
     EXPECT_EQ(Form1->QelFileListBox1->Directory(), cwd + form.folder);
     EXPECT_EQ(Form1->QelRichEdit1->Color(), 0x123456);
-    EXPECT_EQ(Form1->Width(), 900);
+    EXPECT_EQ(Form1->Width(), 760);
     EXPECT_EQ(Form1->Height(), 400);
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
@@ -117,7 +117,7 @@ TEST_P(OpenPathRefused, IsReportedOnceAndTheWindowOpensAsWithoutIt)
     EXPECT_TRUE(ViewShows("Saved Runner"));
     EXPECT_EQ(Form1->QelFileListBox1->Directory(), tmp.Path("saved"));
     EXPECT_EQ(Form1->QelRichEdit1->Color(), 0x123456);
-    EXPECT_EQ(Form1->Width(), 900);
+    EXPECT_EQ(Form1->Width(), 760);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, OpenPathRefused,
