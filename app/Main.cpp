@@ -25,31 +25,27 @@ TColor stepColor(TColor color, int delta)
     return static_cast<TColor>(static_cast<std::uint32_t>(color) + static_cast<std::uint32_t>(delta));
 }
 
-// Restoring a file opens its folder first, which shows the folder's first
-// file. When that file fails, its error ends the protected block before the
-// saved file is chosen, and a broken file sorting first would hide the saved
-// one at every start: with the lists at its folder, choose it still, as the
-// folder-change handler chooses a first file.
-void chooseSavedFile(TForm1& form, const std::string& file)
+} // namespace
+
+bool ChooseFileOfShownFolder(TForm1& form, const std::string& file)
 {
     TQelFileListBox& files = *form.QelFileListBox1;
     const std::string path = FileSystem::Normalize(file, files.Directory());
     if (FileSystem::ParentOf(path) != files.Directory())
-        return;
+        return false;
     const QString name = QFile::decodeName(QByteArray::fromStdString(FileSystem::NameOf(path)));
     const auto items = files.Items();
     for (int i = 0; i < items.Count(); ++i) {
         if (items.Text(i).compare(name, Qt::CaseInsensitive) == 0) {
-            if (i != files.ItemIndex()) {
-                files.SetItemIndex(i);
-                form.QelFileListBox1Change(&files);
-            }
-            return;
+            if (i == files.ItemIndex())
+                return false;
+            files.SetItemIndex(i);
+            form.QelFileListBox1Change(&files);
+            return true;
         }
     }
+    return false;
 }
-
-} // namespace
 
 TForm1::TForm1()
 {
@@ -223,8 +219,10 @@ void TForm1::FormCreate(TObject*)
             try {
                 QelFileListBox1->SetFileName(file);
             } catch (...) {
+                // Its folder's first file, shown on the way, may have failed:
+                // a broken file sorting first must not hide the saved one.
                 try {
-                    chooseSavedFile(*this, file);
+                    ChooseFileOfShownFolder(*this, file);
                 } catch (...) {
                 }
             }

@@ -48,3 +48,12 @@ public:
 };
 
 extern TForm1* Form1;
+
+// Moving the lists to a file's folder shows that folder's first file on the
+// way, and an error of that file ends the move before the file itself is
+// chosen. This chooses it still, when the file list shows its folder and
+// lists it, as the folder-change handler chooses a first file: the entry
+// selected without a notification, then the file-change handler. True when
+// it chose the file; false when the list shows another folder, does not list
+// the file, or has it selected already (so any error was the file's own).
+bool ChooseFileOfShownFolder(TForm1& form, const std::string& file);

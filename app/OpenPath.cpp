@@ -52,30 +52,6 @@ QString shownPath(const std::string& path)
     return decoded.left(kKept) + QStringLiteral("...") + decoded.right(kKept);
 }
 
-bool samePath(const std::string& a, const std::string& b)
-{
-    return QFile::decodeName(QByteArray::fromStdString(a))
-               .compare(QFile::decodeName(QByteArray::fromStdString(b)), Qt::CaseInsensitive)
-        == 0;
-}
-
-// Selects `name` in the list's folder and shows it as the folder-change
-// handler shows a folder's first file: the entry selected without a
-// notification, then the list's change handler called directly.
-void selectInFolder(TQelFileListBox& list, const std::string& name)
-{
-    const QString wanted = QFile::decodeName(QByteArray::fromStdString(name));
-    const auto items = list.Items();
-    for (int i = 0; i < items.Count(); ++i) {
-        if (items.Text(i).compare(wanted, Qt::CaseInsensitive) == 0) {
-            list.SetItemIndex(i);
-            if (list.OnChange)
-                list.OnChange(&list);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 std::string OpenPathProblem(const TForm1& form, const std::string& path)
@@ -98,13 +74,10 @@ void OpenPath(TForm1& form, const std::string& path)
         try {
             list.SetFileName(full);
         } catch (...) {
-            // Moving to the file's folder shows that folder's first file on the
-            // way; when that one fails, the file asked for is still to be
-            // selected, and only its own errors are the user's concern.
-            if (!FileSystem::IsRegularFile(full) || list.Directory() != FileSystem::ParentOf(full)
-                || samePath(list.FileName(), full))
+            // The folder's first file, shown on the way, may have failed; the
+            // file asked for is chosen still, and only its own errors count.
+            if (!FileSystem::IsRegularFile(full) || !ChooseFileOfShownFolder(form, full))
                 throw;
-            selectInFolder(list, FileSystem::NameOf(full));
         }
     });
 }
