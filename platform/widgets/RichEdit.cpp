@@ -511,6 +511,12 @@ void TRichEdit::contextMenuEvent(QContextMenuEvent* event)
     menu.addSeparator();
     QAction* all = menu.addAction(tr("Select &All"));
     all->setEnabled(m_doc.Length() > 0);
+    // Commands other parts of the program attach to the view (addAction).
+    const QList<QAction*> attached = actions();
+    if (!attached.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(attached);
+    }
 
     const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
                                                                   : viewport()->mapToGlobal(CaretRect().bottomLeft());

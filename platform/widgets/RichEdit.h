@@ -68,6 +68,9 @@ public:
     bool WordWrap() const { return false; }
 
     // --- the user's commands ----------------------------------------------------
+    // The context menu offers Cut, Copy, Paste, Delete and Select All, then the
+    // actions added to the control with addAction(), which other parts of the
+    // program use to attach commands of their own.
     void SelectAll();
     void CopyToClipboard() const;
     void CutToClipboard();

@@ -12,8 +12,10 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -653,4 +655,30 @@ TEST_F(RichEditTest, ClaimsItsOwnKeysBeforeTheWindowsShortcuts)
         QApplication::sendEvent(&m_view, &event);
         EXPECT_EQ(event.isAccepted(), c.claimed) << QKeySequence(c.key | c.modifiers).toString().toStdString();
     }
+}
+
+TEST_F(RichEditTest, ContextMenuOffersTheCommandsAttachedToTheView)
+{
+    m_view.SetSelText("abc");
+    QAction* reload = new QAction(QStringLiteral("Reload"), &m_view);
+    int triggered = 0;
+    QObject::connect(reload, &QAction::triggered, [&] { ++triggered; });
+    m_view.addAction(reload);
+
+    QStringList offered;
+    // The menu runs its own loop: look at it once it is up, then choose the
+    // last entry with the keys, as a user would.
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            offered << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        sendKey(*menu, Qt::Key_Up);
+        sendKey(*menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(m_view.viewport(), &event);
+
+    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), "Cu&t|&Copy|&Paste|&Delete|-|Select &All|-|Reload");
+    EXPECT_EQ(triggered, 1);
 }
