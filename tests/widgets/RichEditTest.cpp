@@ -676,7 +676,7 @@ TEST_F(RichEditTest, ContextMenuOffersTheCommandsAttachedToTheView)
         sendKey(*menu, Qt::Key_Up);
         sendKey(*menu, Qt::Key_Return);
     });
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), m_view.viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(m_view.viewport(), &event);
 
     EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), "Cu&t|&Copy|&Paste|&Delete|-|Select &All|-|Reload");
