@@ -58,7 +58,7 @@ public:
         last = last > 0 ? std::min(last, m_pageCount) : m_pageCount;
         QPainter painter;
         if (!painter.begin(&m_device))
-            throw Exception("The pages could not be started");
+            throw Exception("The printer could not be started");
         int page = 1;
         int row = 0;
         bool painted = false;

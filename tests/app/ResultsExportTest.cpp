@@ -225,6 +225,33 @@ TEST_F(ResultsExportTest, PrintingDrawsTheExportedPages)
     EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(ResultsExportTest, ALineWiderThanThePaperGoesOnInTheNextRow)
+{
+    std::string name;
+    for (int i = 0; i < 40; ++i)
+        name += "Runner" + std::to_string(i) + "-";
+    folder.MakeFile("wide.csv", "1,60000,RDG," + name + "\r\n");
+    Form1->QelFileListBox1->Update();
+    ChooseFile("wide.csv");
+    settle();
+    const std::vector<QString> pages = PdfPages(Export("wide.pdf", ResultsExport::Format::Pdf));
+    ASSERT_EQ(pages.size(), 1u);
+    const QStringList rows = pages.front().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GE(rows.size(), 4); // the header and at least three rows of the one line
+    EXPECT_TRUE(QString(pages.front())
+                    .remove(QRegularExpression(QStringLiteral("\\s")))
+                    .contains(QString::fromStdString(name)));
+}
+
+TEST_F(ResultsExportTest, APrinterThatCannotStartIsReported)
+{
+    QPrinter paper;
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(QString::fromStdString(folder.Path("gone/printed.pdf")));
+    printer->Print(paper);
+    EXPECT_EQ(reports, std::vector<std::string> {"The printer could not be started."});
+}
+
 TEST_F(ResultsExportTest, SuggestsTheResultsFileBesideItAndReplacesOnlyAfterAYes)
 {
     ASSERT_TRUE(Input::Activate(Form1));
