@@ -38,6 +38,7 @@ QToolButton* makeButton(QWidget* parent, const char* iconName, const QString& fa
 FindBar::FindBar(TForm1& form)
     : QWidget(&form)
     , m_view(*form.QelRichEdit1)
+    , m_viewport(form.QelRichEdit1->viewport())
 {
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
@@ -92,7 +93,7 @@ FindBar::FindBar(TForm1& form)
     // The bar follows the view's text area, wherever the window's layout and
     // the view's scroll bars put it.
     m_view.installEventFilter(this);
-    m_view.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 QString FindBar::Status() const
@@ -260,22 +261,32 @@ bool FindBar::fieldKey(QKeyEvent* event)
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::KeyPress)
-        return fieldKey(static_cast<QKeyEvent*>(event));
-    if (isHidden())
+    // The type first: the view and its text area send events while they are
+    // taken down too, when the view may no longer be asked anything.
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_field)
+            return fieldKey(key);
+        if (watched == &m_view && !isHidden() && key->key() == Qt::Key_Escape) {
+            Close();
+            return true;
+        }
         return false;
-    if (watched == &m_view && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        Close();
-        return true;
     }
-    if (watched == m_view.viewport() && event->type() == QEvent::Paint
-        && m_view.Document().ContentRevision() != m_matchesRevision) {
-        // The view shows a new text (another file, the same one read again):
-        // its matches are highlighted before it is drawn.
-        Guarded([this] { showMatches(currentMatch(), {}); });
+    case QEvent::Paint:
+        if (watched == m_viewport && !isHidden() && m_view.Document().ContentRevision() != m_matchesRevision) {
+            // The view shows a new text (another file, the same one read
+            // again): its matches are highlighted before it is drawn.
+            Guarded([this] { showMatches(currentMatch(), {}); });
+        }
+        return false;
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (!isHidden() && (watched == &m_view || watched == m_viewport))
+            place();
+        return false;
+    default:
+        return false;
     }
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        place();
-    return false;
 }

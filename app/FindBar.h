@@ -61,6 +61,7 @@ private:
     bool fieldKey(QKeyEvent* event);
 
     TRichEdit& m_view;
+    QWidget* m_viewport; // the view's text area
     QLineEdit* m_field = nullptr;
     QLabel* m_status = nullptr;
     QToolButton* m_previousButton = nullptr;
