@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ControlNames.h"
 #include "app/DropOpener.h"
+#include "app/FileFollower.h"
 #include "app/OpenPath.h"
 #include "platform/widgets/Application.h"
 
@@ -76,10 +77,12 @@ int main(int argc, char** argv)
     Application.Initialize();
     Application.SetTitle("Ranqor");
     Application.CreateForm(Form1);
-    // What the window offers the desktop besides its own behaviour: names for
-    // assistive technologies, and files dropped on it.
+    // What the window offers besides its own behaviour: names for assistive
+    // technologies, files dropped on it, and the shown file and folder
+    // followed on disk.
     NameControls(*Form1);
     new DropOpener(*Form1);
+    new FileFollower(*Form1);
     // A path from the command line is opened after the saved settings were
     // restored, so it takes the place of the saved file or folder while the
     // saved colour and size stay; the window is still unseen.
