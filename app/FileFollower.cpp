@@ -11,6 +11,7 @@
 #include "platform/widgets/StatusBar.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QScrollBar>
@@ -65,6 +66,13 @@ FileFollower::FileFollower(TForm1& form)
     connect(m_follow, &QAction::toggled, this, &FileFollower::SetFollowing);
     form.QelRichEdit1->addAction(m_reload);
     form.QelRichEdit1->addAction(m_follow);
+
+    // The user's own moves in the view, which the place kept across reads
+    // must follow.
+    form.QelRichEdit1->installEventFilter(this);
+    form.QelRichEdit1->viewport()->installEventFilter(this);
+    for (QScrollBar* bar : {form.QelRichEdit1->verticalScrollBar(), form.QelRichEdit1->horizontalScrollBar()})
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_userMoved = true; });
 
     const QPointer<FileFollower> self(this);
     form.OnShowFile = [self, previous = form.OnShowFile](const std::string& fileName) {
@@ -154,11 +162,19 @@ void FileFollower::changed(const FolderWatch::Change& change)
     if (!m_firstPending.isValid())
         m_firstPending.start();
     const bool writing = change.file && !change.fileDone;
-    qint64 wait = std::min<qint64>(
-        writing ? kQuietAfterWriteMs : kQuietAfterCloseMs, kLongestWaitMs - m_firstPending.elapsed());
+    qint64 wait = writing ? kQuietAfterWriteMs : kQuietAfterCloseMs;
+    const qint64 left = kLongestWaitMs - m_firstPending.elapsed();
+    if (left < wait) {
+        // Waited long enough for a quiet moment: read soon, though not at
+        // once, since a change is often the start of a write; and let
+        // further changes no longer put the reading off.
+        wait = std::max<qint64>(left, kQuietAfterCloseMs);
+        if (m_settle.isActive() && m_settle.remainingTime() <= wait)
+            return;
+    }
     if (m_sinceRead.isValid())
         wait = std::max(wait, kReadGapMs - m_sinceRead.elapsed());
-    m_settle.start(static_cast<int>(std::max<qint64>(0, wait)));
+    m_settle.start(static_cast<int>(wait));
 }
 
 void FileFollower::look()
@@ -269,9 +285,27 @@ FileFollower::Place FileFollower::place() const
 FileFollower::Place FileFollower::placeToKeep()
 {
     const Place now = place();
-    if (!(m_wanted && m_applied && now == *m_applied))
+    // The user's input, or a place that differs from where the last read
+    // left the view (a command moved it), makes a new choice; a place that
+    // only looks moved because a short text clamped it is no choice.
+    if (m_userMoved || !(m_wanted && m_applied && now == *m_applied))
         m_wanted = now;
+    m_userMoved = false;
     return *m_wanted;
+}
+
+bool FileFollower::eventFilter(QObject*, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        m_userMoved = true;
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void FileFollower::restorePlace(const Place& p)

@@ -61,6 +61,9 @@ public:
     // The value under the window's settings key.
     static constexpr const char* FollowValue = "Follow";
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // After each look at the disk once changes settled; `read` tells
     // whether the shown file was read again.
@@ -117,6 +120,7 @@ private:
     // read of a half-written, shorter file does not lose it.
     std::optional<Place> m_wanted;
     std::optional<Place> m_applied;
+    bool m_userMoved = false;
 
     // The error shown in the status bar, and the text it replaced.
     std::string m_statusShown;

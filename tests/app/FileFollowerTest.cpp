@@ -117,6 +117,19 @@ protected:
         WaitFor([] { return false; }, ms);
     }
 
+    // Shows a 200-record r.csv scrolled half-way down, with `selection`
+    // selected; the path.
+    std::string ShowHalfwayDown(std::pair<int, int> selection)
+    {
+        const std::string path = folder.MakeFile("r.csv", Records(1, 200));
+        StartFollowing("r.csv");
+        VerticalBar().setValue(VerticalBar().maximum() / 2);
+        View().Document().SetSelection(selection.first, selection.second);
+        QApplication::processEvents();
+        EXPECT_GT(View().ScrollPosition().y(), 0);
+        return path;
+    }
+
     static TQelRichEdit& View() { return *Form1->QelRichEdit1; }
     static QScrollBar& VerticalBar() { return *View().verticalScrollBar(); }
     static int Selected() { return Form1->QelFileListBox1->ItemIndex(); }
@@ -164,13 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, FollowedWrites,
 
 TEST_F(FileFollowerTest, TheViewKeepsItsFirstLineAndSelectionWhileRecordsAreAdded)
 {
-    const std::string path = folder.MakeFile("r.csv", Records(1, 200));
-    StartFollowing("r.csv");
-    VerticalBar().setValue(VerticalBar().maximum() / 2);
-    View().Document().SetSelection(1000, 1040);
-    QApplication::processEvents();
+    const std::string path = ShowHalfwayDown({1000, 1040});
     const QPoint scroll = View().ScrollPosition();
-    ASSERT_GT(scroll.y(), 0);
 
     Append(path, Records(201, 5));
     ASSERT_TRUE(WaitFor([&] { return ViewText().find("Runner205") != std::string::npos; }));
@@ -212,12 +220,8 @@ TEST_F(FileFollowerTest, AViewAtItsTopWhoseTextFitsStaysAtItsTopAsTheTextGrows)
 
 TEST_F(FileFollowerTest, AHalfWrittenRecordGoesToTheStatusBarAndTheViewFindsItsPlaceWhenTheFileIsWhole)
 {
-    const std::string path = folder.MakeFile("r.csv", Records(1, 200));
-    StartFollowing("r.csv");
-    VerticalBar().setValue(VerticalBar().maximum() / 2);
-    QApplication::processEvents();
+    const std::string path = ShowHalfwayDown({0, 0});
     const QPoint scroll = View().ScrollPosition();
-    ASSERT_GT(scroll.y(), 0);
 
     // Caught in the middle of a rewrite: 20 records and the start of the next.
     WriteInPlace(path, Records(1, 20) + "21,60");
@@ -235,6 +239,24 @@ TEST_F(FileFollowerTest, AHalfWrittenRecordGoesToTheStatusBarAndTheViewFindsItsP
     EXPECT_EQ(ViewText(), Rendered(path));
     EXPECT_EQ(View().ScrollPosition(), scroll);
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(FileFollowerTest, WhatTheUserDoesInAShortTextIsTheirNewPlace)
+{
+    const std::string path = ShowHalfwayDown({1000, 1000});
+
+    // A short text clamps the place to what it holds; the user then goes to
+    // its end, which is where the clamping had put the caret already.
+    WriteInPlace(path, Records(1, 3));
+    ASSERT_TRUE(WaitFor([&] { return ViewText() == Rendered(path); }));
+    QApplication::processEvents();
+    Input::Key(&View(), Qt::Key_End, {}, Qt::ControlModifier);
+
+    WriteInPlace(path, Records(1, 200));
+    ASSERT_TRUE(WaitFor([&] { return ViewText() == Rendered(path); }));
+    QApplication::processEvents();
+    EXPECT_EQ(View().ScrollPosition().y(), 0);
+    EXPECT_EQ(View().Document().SelStart(), View().Document().Length());
 }
 
 TEST_F(FileFollowerTest, AnUnchangedFileIsNotReadAgainAndABurstOfWritesIsReadOnce)
