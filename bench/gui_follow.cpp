@@ -8,7 +8,8 @@
 //    for 10 seconds while a probe posts an event to the window's thread
 //    every 5 ms; how long each waited before it was handled (the window's
 //    answer to input), how many reads were made, and the resident memory
-//    over the run.
+//    over the run, with the CPU time the window's thread used and how often
+//    other work on the machine took the CPU from it.
 //
 //   bench_gui_follow [--rounds N] [--seconds S] [--rate PER_SECOND]
 //
@@ -29,7 +30,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,6 +42,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +53,13 @@ long long nowNs()
 {
     timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+long long threadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
@@ -120,6 +131,7 @@ public:
     }
     std::string wanted;
     long long paintedNs = -1;
+    QEventLoop* loop = nullptr; // quit once painted
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -130,8 +142,11 @@ protected:
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;
-        if (paintedNs < 0 && !wanted.empty() && m_view.Document().Text().find(wanted) != std::string::npos)
+        if (paintedNs < 0 && !wanted.empty() && m_view.Document().Text().find(wanted) != std::string::npos) {
             paintedNs = nowNs();
+            if (loop)
+                loop->quit();
+        }
         return true;
     }
 
@@ -172,6 +187,15 @@ double percentile(std::vector<long long> values, double p)
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
     return static_cast<double>(values[index]) / 1e6;
+}
+
+// Runs the event loop for `ms`, sleeping while nothing happens as the
+// program's own loop does.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 int intArg(int argc, char** argv, const char* name, int fallback)
@@ -217,8 +241,7 @@ int main(int argc, char** argv)
     Form1->show();
     Form1->activateWindow();
     OpenPath(*Form1, path);
-    for (int i = 0; i < 50; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    runFor(500);
     RichEditDocument check;
     WritelnResults(check, path);
     std::printf("file: %zu bytes, %d characters in the view of %d (platform %s)\n", versions[0].size(), check.Length(),
@@ -231,19 +254,20 @@ int main(int argc, char** argv)
         const int version = round % 2;
         clock.wanted = "End" + std::to_string(version);
         clock.paintedNs = -1;
+        QEventLoop loop;
+        clock.loop = &loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
         writeInPlace(path, versions[static_cast<std::size_t>(version)]);
         const long long closedNs = nowNs();
-        while (clock.paintedNs < 0 && nowNs() - closedNs < 2'000'000'000LL)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        loop.exec();
+        clock.loop = nullptr;
         if (clock.paintedNs < 0) {
             std::printf("round %d: not painted within 2 s\n", round);
             return 1;
         }
         latencies.push_back(clock.paintedNs - closedNs);
         // Past the gap the follower keeps between reads.
-        const long long until = nowNs() + 2LL * FileFollower::kReadGapMs * 1'000'000;
-        while (nowNs() < until)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runFor(2 * FileFollower::kReadGapMs);
     }
     std::printf("close to painted, %d rounds: median %.1f ms, worst %.1f ms (target <= 100 ms; settle after a "
                 "close %d ms)\n",
@@ -272,15 +296,17 @@ int main(int argc, char** argv)
         }
     });
     std::vector<long> rss;
-    const long long start = nowNs();
-    long long nextSample = start + 1'000'000'000LL;
-    while (nowNs() - start < static_cast<long long>(seconds) * 1'000'000'000LL) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (nowNs() >= nextSample) {
-            rss.push_back(residentKb());
-            nextSample += 1'000'000'000LL;
-        }
-    }
+    rusage usageBefore {};
+    getrusage(RUSAGE_THREAD, &usageBefore);
+    const long long cpuBefore = threadCpuNs();
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { rss.push_back(residentKb()); });
+    sampler.start(1000);
+    runFor(seconds * 1000);
+    sampler.stop();
+    const long long cpuUsed = threadCpuNs() - cpuBefore;
+    rusage usageAfter {};
+    getrusage(RUSAGE_THREAD, &usageAfter);
     running = false;
     writer.join();
     prober.join();
@@ -292,6 +318,10 @@ int main(int argc, char** argv)
     const auto late
         = std::count_if(probe.waits.begin(), probe.waits.end(), [](long long ns) { return ns > 16'700'000; });
     std::printf("probes answered later than a frame: %ld of %zu\n", static_cast<long>(late), probe.waits.size());
+    // Waits with the window's thread taken off the CPU by others (the
+    // machine's load) are not the window's own work: its CPU time says that.
+    std::printf("window's thread: %.0f ms of CPU in %d s; taken off the CPU %ld times by other work\n",
+        static_cast<double>(cpuUsed) / 1e6, seconds, usageAfter.ru_nivcsw - usageBefore.ru_nivcsw);
     std::printf("resident memory each second (kB):");
     for (long kb : rss)
         std::printf(" %ld", kb);

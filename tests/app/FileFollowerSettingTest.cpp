@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoredFollowSetting,
         StoredCase {"Stored as text", "\"Follow\"=\"0\"\n", true}),
     ByWhat());
 
-TEST_F(FileFollowerSettingTest, RoundTripsWithTheOtherSettingsInOneSave)
+TEST_F(FileFollowerSettingTest, IsSavedWithTheOtherSettingsAndReadBack)
 {
     tmp.MakeDir("cwd");
     MakeResults("cwd/a.csv", "Ann");
