@@ -215,6 +215,18 @@ void TRichEdit::ScrollCaretIntoView()
         h->setValue(x - width * 2 / 3);
 }
 
+QPoint TRichEdit::ScrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void TRichEdit::SetScrollPosition(QPoint position)
+{
+    syncDocument();
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
 void TRichEdit::HideCaret()
 {
     if (m_caretHidden)

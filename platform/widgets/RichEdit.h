@@ -80,6 +80,12 @@ public:
 
     // Scrolls so that the caret stands inside the view.
     void ScrollCaretIntoView();
+    // The scroll position in pixels, horizontal and vertical (lines are all
+    // of one height). Setting it brings the view up to date with its
+    // document first, so a text just rewritten shows from there rather than
+    // from its start; each value is clamped to what the text allows.
+    QPoint ScrollPosition() const;
+    void SetScrollPosition(QPoint position);
     // Takes the caret off the screen until the control's own caret handling
     // shows it again (the caret moves, the control gains the focus). Calls are
     // not counted: one hide is undone by the next show.
