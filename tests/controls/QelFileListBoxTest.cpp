@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -185,6 +187,24 @@ TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
         for (int x = 2; x < 18; ++x)
             drawn += image.pixelColor(x, y) != ColorToQColor(clWindow);
     EXPECT_GT(drawn, 30) << "no icon in the icon cell";
+}
+
+// Qt spells file names in UTF-8 and cannot look at a file whose name is not
+// (a Latin-1 "é" here); the list shows such a file with the icon of any other.
+TEST(QelFileListBoxTheme, AFileWhoseNameIsNotUtf8HasTheIconOfEveryFile)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string plain = folder + "/plain.csv";
+    const std::string latin1 = folder + "/caf\xe9.csv";
+    std::ofstream(plain, std::ios::binary) << "1,1000,A,Ann\r\n";
+    std::ofstream(latin1, std::ios::binary) << "1,1000,A,Ann\r\n";
+    const QImage expected = ShellIcons::Entry(plain).pixmap(16, 16).toImage();
+    const QImage shown = ShellIcons::Entry(latin1).pixmap(16, 16).toImage();
+    std::remove(latin1.c_str()); // Qt could not remove it either
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_FALSE(shown.isNull()) << "no icon at all";
+    EXPECT_TRUE(shown == expected) << "another icon than a file's";
 }
 
 } // namespace
