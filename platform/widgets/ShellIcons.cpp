@@ -68,8 +68,18 @@ std::optional<QFileInfo> fileInfo(const std::string& path)
 QIcon ShellIcons::Entry(const std::string& path)
 {
     return lookUp(TKind::Entry, path, [&] {
-        if (const auto info = fileInfo(path))
+        if (const auto info = fileInfo(path)) {
+            // A link shows the icon of what it leads to, without a link
+            // emblem, as the shell gives it unasked. Qt would draw its emblem
+            // onto a new picture at each lookup, and every new picture drawn
+            // stays in Qt's pixmap cache, whose keys are never given back.
+            if (info->isSymLink() && info->exists()) {
+                const QString target = info->canonicalFilePath();
+                if (!target.isEmpty())
+                    return QFileIconProvider().icon(QFileInfo(target));
+            }
             return QFileIconProvider().icon(*info);
+        }
         // The theme's icon for what the entry is, then.
         struct stat st { };
         const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -187,6 +188,24 @@ TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
         for (int x = 2; x < 18; ++x)
             drawn += image.pixelColor(x, y) != ColorToQColor(clWindow);
     EXPECT_GT(drawn, 30) << "no icon in the icon cell";
+}
+
+// The shell gives a link the icon of the file it leads to, as no link emblem
+// is asked for. That is also one picture for every drawing: Qt's link icon is
+// a new picture at each lookup, and Qt keeps every new picture drawn in its
+// pixmap cache, whose book of keys never shrinks again (Qt 6.4).
+TEST(QelFileListBoxTheme, ALinkHasTheIconOfTheFileItLeadsTo)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    std::ofstream(folder + "/race.csv", std::ios::binary) << "1,1000,A,Ann\r\n";
+    ASSERT_EQ(symlink("race.csv", (folder + "/latest.csv").c_str()), 0);
+    const QPixmap target = ShellIcons::Entry(folder + "/race.csv").pixmap(16, 16);
+    const QPixmap link = ShellIcons::Entry(folder + "/latest.csv").pixmap(16, 16);
+    const QPixmap again = ShellIcons::Entry(folder + "/latest.csv").pixmap(16, 16);
+    ASSERT_FALSE(target.isNull());
+    EXPECT_TRUE(link.toImage() == target.toImage()) << "another icon than the file's";
+    EXPECT_EQ(again.cacheKey(), link.cacheKey()) << "a new picture at every lookup";
 }
 
 // Qt spells file names in UTF-8 and cannot look at a file whose name is not
