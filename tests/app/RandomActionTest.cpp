@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPixmapCache>
 #include <QScrollBar>
+#include <algorithm>
 #include <fstream>
 #include <ftw.h>
 #include <functional>
@@ -31,22 +32,31 @@ using namespace RandomRun;
 constexpr std::uint64_t defaultSeed = 20240613;
 constexpr int defaultActions = 5000;
 
-// The longest an action may take, paints and answered boxes included. The
-// sanitizer build is a debug build in which the program's own code runs about
-// ten times slower (Qt's does not): reading past a 10 MB line takes 30 ms
-// here and up to 0.5 s there.
+// The program's own work for one action, paints and answered boxes included,
+// measured as the processor time of the window's thread, which a busy machine
+// does not stretch. The sanitizer build is a debug build in which the
+// program's own code runs about ten times slower (Qt's does not): reading past
+// a 10 MB line takes 30 ms here and up to 0.5 s there.
 #ifdef RANQOR_ASAN
-constexpr milliseconds actionLimit {2500};
+constexpr milliseconds workLimit {2500};
 #else
-constexpr milliseconds actionLimit {1000};
+constexpr milliseconds workLimit {1000};
 #endif
+// The wall-clock time of one action also counts waiting, for a blocked read
+// say, and a busy machine: on two cores shared with other builds an action of
+// 0.3 s took 2.9 s.
+constexpr auto waitLimit = 5 * workLimit;
 // An action that never returns ends the run with its description.
-constexpr auto hangLimit = 20 * actionLimit;
+constexpr auto hangLimit = 20 * workLimit;
 
-// Heap growth from the end of the warm-up to the end of the run that fails
-// it. Runs of 5,000 actions grow by 0.6 MiB at most; a leak of 1 KiB per
-// action, or of 10 KiB per file read, passes the limit.
+// The heap at one moment holds what is shown then (a full view's layout is
+// about 2 MiB), so the check compares the least heap measured in the second
+// quarter of the run with the least in the last: what one view holds passes,
+// what keeps growing does not. Runs of 5,000 actions grew by 0.8 MiB at
+// most over 55 seeds; a leak of 2 KiB per action, or of 20 KiB per file
+// read, fails.
 constexpr long growthLimitKiB = 4 * 1024;
+constexpr int heapSamples = 40;
 
 std::uint64_t chosenSeed()
 {
@@ -680,16 +690,26 @@ private:
     const Tree& m_tree;
 };
 
-// The heap, measured always at the same window size, as the window's back
+// The heap, measured at the same window size every time, as the window's back
 // buffer holds a picture of it, and without Qt's pixmap cache: every item
 // drawn asks for its icon afresh, and Qt keeps each one's picture under a
-// new key up to the cache's own limit (10 MiB).
-long heapAt(QSize size)
+// new key up to the cache's own limit (10 MiB). The window then gets its
+// size back, so measuring changes nothing the run goes on with.
+long measureHeap(QSize size)
 {
+    const QSize before = Form1->size();
     Form1->resize(size);
     Settle(*Form1);
     QPixmapCache::clear();
-    return HeapKiB();
+    const long heap = HeapKiB();
+    Form1->resize(before);
+    Settle(*Form1);
+    return heap;
+}
+
+long least(const std::vector<long>& samples, std::size_t from, std::size_t to)
+{
+    return *std::min_element(samples.begin() + static_cast<long>(from), samples.begin() + static_cast<long>(to));
 }
 
 } // namespace
@@ -721,65 +741,70 @@ TEST_F(RandomActionTest, ThousandsOfRandomActionsLeaveTheWindowWorking)
     Watchdog watchdog(seed, hangLimit);
     std::set<std::string> folders;
     std::set<std::string> shown;
-    const int warmUp = std::max(1, count / 4);
     const QSize measuredAt = Form1->size();
-    long heapAfterWarmUp = 0;
-    std::string heapSamples;
-    Clock::duration slowest {};
-    std::string slowestWhat;
+    std::vector<long> heap; // at every 40th of the run
+    Clock::duration mostWork {};
+    std::string mostWorkWhat;
+    Clock::duration longestWait {};
     const auto begin = Clock::now();
 
     for (int i = 0; i < count; ++i) {
         const Action action = user.Next();
         watchdog.Begin(i, action.what);
         const auto start = Clock::now();
+        const auto startWork = ThreadCpuTime();
         action.run();
         Settle(*Form1);
-        const auto took = Clock::now() - start - action.held;
+        const auto work = ThreadCpuTime() - startWork;
+        const auto wait = Clock::now() - start - action.held;
         watchdog.End();
 
-        const long long ms = std::chrono::duration_cast<milliseconds>(took).count();
+        const long long workMs = std::chrono::duration_cast<milliseconds>(work).count();
+        const long long waitMs = std::chrono::duration_cast<milliseconds>(wait).count();
         if (log) {
             const QWidget* focus = QApplication::focusWidget();
-            std::fprintf(stderr, "%5d %4lld ms  %s  -> focus %s, folder %s, label \"%s\"%s\n", i, ms,
+            std::fprintf(stderr, "%5d %4lld/%4lld ms  %s  -> focus %s, folder %s, label \"%s\"%s\n", i, workMs, waitMs,
                 action.what.c_str(), focus ? nameOf(focus).c_str() : "none",
                 Form1->QelFileListBox1->Directory().c_str(), Label().c_str(),
                 QApplication::activePopupWidget() ? ", a popup is open" : "");
         }
-        ASSERT_LT(ms, actionLimit.count()) << "action " << i << " took too long: " << action.what;
+        ASSERT_LT(workMs, workLimit.count()) << "action " << i << " worked too long: " << action.what;
+        ASSERT_LT(waitMs, std::chrono::duration_cast<milliseconds>(waitLimit).count())
+            << "action " << i << " kept the user waiting: " << action.what;
         ASSERT_TRUE(window && window->isVisible()) << "action " << i << " closed the window: " << action.what;
-        if (took > slowest) {
-            slowest = took;
-            slowestWhat = action.what;
+        if (work > mostWork) {
+            mostWork = work;
+            mostWorkWhat = action.what;
         }
+        longestWait = std::max(longestWait, wait);
         folders.insert(Form1->QelFileListBox1->Directory());
         if (!Label().empty())
             shown.insert(Form1->QelFileListBox1->Directory() + "/" + Label());
-        if (i + 1 == warmUp || (i + 1) % std::max(1, count / 10) == 0) {
-            const long heap = heapAt(measuredAt);
-            heapSamples += " " + std::to_string(heap);
-            if (i + 1 == warmUp)
-                heapAfterWarmUp = heap;
-        }
+        if (static_cast<long long>(i + 1) * heapSamples / count > static_cast<long long>(heap.size()))
+            heap.push_back(measureHeap(measuredAt));
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    const long heapAtEnd = heapAt(measuredAt);
+    const long secondQuarter = least(heap, heap.size() / 4, heap.size() / 2);
+    const long lastQuarter = least(heap, heap.size() * 3 / 4, heap.size());
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
 
-    std::printf("RandomActionTest: %d actions in %.1f s, slowest %lld ms (%s); %zu folders, %zu files shown; "
-                "%d dialogs and %d menus answered; heap %ld KiB after the warm-up, %ld KiB at the end; "
-                "peak RSS %ld KiB\n",
-        count, seconds, static_cast<long long>(std::chrono::duration_cast<milliseconds>(slowest).count()),
-        slowestWhat.c_str(), folders.size(), shown.size(), answerer.dialogs, answerer.menus, heapAfterWarmUp, heapAtEnd,
-        PeakResidentKiB());
-    std::printf("  heap (KiB) after the warm-up and at every tenth:%s\n", heapSamples.c_str());
+    std::printf("RandomActionTest: %d actions in %.1f s, most work %lld ms (%s), longest wait %lld ms; %zu folders, "
+                "%zu files shown; %d dialogs and %d menus answered; heap %ld KiB in the second quarter, %ld KiB in "
+                "the last; peak RSS %ld KiB\n",
+        count, seconds, static_cast<long long>(std::chrono::duration_cast<milliseconds>(mostWork).count()),
+        mostWorkWhat.c_str(), static_cast<long long>(std::chrono::duration_cast<milliseconds>(longestWait).count()),
+        folders.size(), shown.size(), answerer.dialogs, answerer.menus, secondQuarter, lastQuarter, PeakResidentKiB());
+    std::printf("  heap (KiB) at every 40th:");
+    for (long kib : heap)
+        std::printf(" %ld", kib);
+    std::printf("\n");
     for (const auto& [kind, times] : user.counts)
         std::printf("  %-22s %d\n", kind.c_str(), times);
     for (const auto& [text, times] : answerer.boxes)
         std::printf("  box \"%s\" %d\n", text.c_str(), times);
 
-    EXPECT_LT(heapAtEnd - heapAfterWarmUp, growthLimitKiB) << "the heap kept growing after the warm-up";
+    EXPECT_LT(lastQuarter - secondQuarter, growthLimitKiB) << "the heap kept growing";
     // The walk reached what it is meant to try, so a quiet run means something.
     if (count >= defaultActions) {
         EXPECT_GE(folders.size(), 6u);

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 // The machinery of a random run over the real window: a seeded generator,
@@ -131,9 +132,10 @@ public:
             mouse(
                 widget, from + (to - from) * step / 4, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove, Qt::NoModifier);
         }
-        const auto until = Clock::now() + hold;
-        while (Clock::now() < until)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (const auto until = Clock::now() + hold; Clock::now() < until;) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(milliseconds(2));
+        }
         release(widget, to, Qt::LeftButton, Qt::NoModifier);
         m_clock += 1000;
     }
@@ -387,6 +389,16 @@ private:
     Clock::time_point m_started;
     std::thread m_thread;
 };
+
+// The processor time the calling thread has used: the program's own work,
+// which a busy machine does not stretch as it stretches the wall clock.
+inline Clock::duration ThreadCpuTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
 
 // The live heap: what the process holds, without the allocator's free lists
 // and fragments, or AddressSanitizer's quarantine and shadow, that the
