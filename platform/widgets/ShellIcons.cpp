@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,16 +53,38 @@ QIcon lookUp(ShellIcons::TKind kind, const std::string& path, const std::functio
     return fromTheme();
 }
 
-QFileInfo fileInfo(const std::string& path)
+// Qt spells paths in UTF-8 and cannot reach one that is not: such a path
+// has no QFileInfo.
+std::optional<QFileInfo> fileInfo(const std::string& path)
 {
-    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(path)));
+    const QString spelled = QFile::decodeName(QByteArray::fromStdString(path));
+    if (QFile::encodeName(spelled).toStdString() != path)
+        return std::nullopt;
+    return QFileInfo(spelled);
 }
 
 } // namespace
 
 QIcon ShellIcons::Entry(const std::string& path)
 {
-    return lookUp(TKind::Entry, path, [&] { return QFileIconProvider().icon(fileInfo(path)); });
+    return lookUp(TKind::Entry, path, [&] {
+        if (const auto info = fileInfo(path)) {
+            // A link shows the icon of what it leads to, without a link
+            // emblem, as the shell gives it unasked. Qt would draw its emblem
+            // onto a new picture at each lookup, and every new picture drawn
+            // stays in Qt's pixmap cache, whose keys are never given back.
+            if (info->isSymLink() && info->exists()) {
+                const QString target = info->canonicalFilePath();
+                if (!target.isEmpty())
+                    return QFileIconProvider().icon(QFileInfo(target));
+            }
+            return QFileIconProvider().icon(*info);
+        }
+        // The theme's icon for what the entry is, then.
+        struct stat st { };
+        const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return QFileIconProvider().icon(folder ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+    });
 }
 
 QIcon ShellIcons::VolumeRoot(const std::string& root)

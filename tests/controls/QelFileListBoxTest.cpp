@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -185,6 +188,42 @@ TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
         for (int x = 2; x < 18; ++x)
             drawn += image.pixelColor(x, y) != ColorToQColor(clWindow);
     EXPECT_GT(drawn, 30) << "no icon in the icon cell";
+}
+
+// The shell gives a link the icon of the file it leads to, as no link emblem
+// is asked for. That is also one picture for every drawing: Qt's link icon is
+// a new picture at each lookup, and Qt keeps every new picture drawn in its
+// pixmap cache, whose book of keys never shrinks again (Qt 6.4).
+TEST(QelFileListBoxTheme, ALinkHasTheIconOfTheFileItLeadsTo)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    std::ofstream(folder + "/race.csv", std::ios::binary) << "1,1000,A,Ann\r\n";
+    ASSERT_EQ(symlink("race.csv", (folder + "/latest.csv").c_str()), 0);
+    const QPixmap target = ShellIcons::Entry(folder + "/race.csv").pixmap(16, 16);
+    const QPixmap link = ShellIcons::Entry(folder + "/latest.csv").pixmap(16, 16);
+    const QPixmap again = ShellIcons::Entry(folder + "/latest.csv").pixmap(16, 16);
+    ASSERT_FALSE(target.isNull());
+    EXPECT_TRUE(link.toImage() == target.toImage()) << "another icon than the file's";
+    EXPECT_EQ(again.cacheKey(), link.cacheKey()) << "a new picture at every lookup";
+}
+
+// Qt spells file names in UTF-8 and cannot look at a file whose name is not
+// (a Latin-1 "é" here); the list shows such a file with the icon of any other.
+TEST(QelFileListBoxTheme, AFileWhoseNameIsNotUtf8HasTheIconOfEveryFile)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string plain = folder + "/plain.csv";
+    const std::string latin1 = folder + "/caf\xe9.csv";
+    std::ofstream(plain, std::ios::binary) << "1,1000,A,Ann\r\n";
+    std::ofstream(latin1, std::ios::binary) << "1,1000,A,Ann\r\n";
+    const QImage expected = ShellIcons::Entry(plain).pixmap(16, 16).toImage();
+    const QImage shown = ShellIcons::Entry(latin1).pixmap(16, 16).toImage();
+    std::remove(latin1.c_str()); // Qt could not remove it either
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_FALSE(shown.isNull()) << "no icon at all";
+    EXPECT_TRUE(shown == expected) << "another icon than a file's";
 }
 
 } // namespace
