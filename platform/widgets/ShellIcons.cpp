@@ -1,9 +1,12 @@
 #include "platform/widgets/ShellIcons.h"
 
+#include "platform/widgets/IconTheme.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <QStandardPaths>
 
@@ -58,22 +61,44 @@ QFileInfo fileInfo(const std::string& path)
 
 } // namespace
 
+// Each icon is taken from the theme by name first (IconTheme, which reads a
+// theme's PNG files without asking every image format plugin about them);
+// Qt's file icon provider answers only where the theme has no such name.
+
 QIcon ShellIcons::Entry(const std::string& path)
 {
-    return lookUp(TKind::Entry, path, [&] { return QFileIconProvider().icon(fileInfo(path)); });
+    return lookUp(TKind::Entry, path, [&] {
+        const QFileInfo info = fileInfo(path);
+        QStringList names;
+        if (info.isDir()) {
+            names << QStringLiteral("folder");
+        } else {
+            const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+            names << type.iconName() << type.genericIconName();
+        }
+        const QIcon icon = IconTheme::FromTheme(names);
+        return icon.isNull() ? QFileIconProvider().icon(info) : icon;
+    });
 }
 
 QIcon ShellIcons::VolumeRoot(const std::string& root)
 {
     // The mount table tells no drive type, so every volume shows the theme's drive.
-    return lookUp(TKind::VolumeRoot, root, [] { return QFileIconProvider().icon(QAbstractFileIconProvider::Drive); });
+    return lookUp(TKind::VolumeRoot, root, [] {
+        const QIcon icon = IconTheme::FromTheme({QStringLiteral("drive-harddisk")});
+        return icon.isNull() ? QFileIconProvider().icon(QAbstractFileIconProvider::Drive) : icon;
+    });
 }
 
 QIcon ShellIcons::Folder(bool open)
 {
     return lookUp(open ? TKind::FolderOpen : TKind::FolderClosed, {}, [open] {
-        const QIcon closed = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
-        return open ? QIcon::fromTheme(QStringLiteral("folder-open"), closed) : closed;
+        QStringList names;
+        if (open)
+            names << QStringLiteral("folder-open");
+        names << QStringLiteral("folder");
+        const QIcon icon = IconTheme::FromTheme(names);
+        return icon.isNull() ? QFileIconProvider().icon(QAbstractFileIconProvider::Folder) : icon;
     });
 }
 

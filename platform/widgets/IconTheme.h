@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+// Finds and loads an icon of the desktop's icon theme (the freedesktop.org
+// icon theme rules: the theme's directories by size, then the themes it
+// inherits, then hicolor), the way Qt's own theme loader does, but without
+// its cost at the first picture: Qt reads a theme's PNG files without naming
+// their format, which makes its image reader load every installed image
+// format plugin (and their libraries) to ask each whether it reads PNG. Here
+// a PNG is read as PNG, and an SVG goes to the SVG icon engine alone.
+//
+// Only the layout of each theme (its index.theme) is remembered for the run;
+// icons are looked up and read anew at every call.
+namespace IconTheme {
+
+// The file of icon `name` at `size` pixels in the current theme, its fallback
+// theme or hicolor: a directory of exactly that size first, else the nearest
+// size. A name not found loses its last dash-separated part and is looked up
+// again ("text-csv" then "text"), as the theme rules suggest. Empty when no
+// theme has it.
+QString FindFile(const QString& name, int size, const QStringList& searchPaths = QIcon::themeSearchPaths());
+
+// The icon in that file: a PNG read as PNG, any other file through the icon
+// engine of its type. Null when it cannot be read.
+QIcon Load(const QString& file);
+
+// The two together: the first of `names` the themes have, or a null icon.
+QIcon FromTheme(const QStringList& names, int size = 16);
+
+} // namespace IconTheme
