@@ -7,24 +7,32 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QSet>
-#include <QTextStream>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 struct ThemeDir {
     enum class Type { Fixed, Scalable, Threshold };
 
-    QString path;
+    QByteArray path;
     Type type = Type::Threshold;
     int size = 0;
-    int minSize = 0;
-    int maxSize = 0;
+    int minSize = -1; // -1: as large as size
+    int maxSize = -1;
     int threshold = 2;
     int scale = 1;
+    // Per root of the theme: whether the directory is there (1), is not (0),
+    // or has not been looked at yet (-1). Most directories a theme lists are
+    // not installed; each costs one look for the run, not one per icon.
+    mutable std::vector<signed char> present;
 
     bool matches(int wanted) const
     {
@@ -54,117 +62,201 @@ struct ThemeDir {
 };
 
 // A theme's layout: the folders that hold it (one per search path that has
-// it) and its directories by size, as its index.theme says.
+// it, as the file system spells them) and its directories by size, as its
+// index.theme says.
 struct Theme {
-    QStringList roots;
-    QList<ThemeDir> dirs;
+    std::vector<QByteArray> roots;
+    std::vector<ThemeDir> dirs;
     QStringList inherits;
 };
 
-using Sections = QHash<QString, QHash<QString, QString>>;
-
-Sections readIndex(const QString& file)
+std::string_view trimmed(std::string_view text)
 {
-    Sections sections;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
-        return sections;
-    // An index is a few kilobytes; anything far larger is no index.
-    if (in.size() > 1024 * 1024)
-        return sections;
-    QTextStream text(&in);
-    QString section;
-    while (!text.atEnd()) {
-        const QString line = text.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2);
-            continue;
-        }
-        const auto equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            sections[section].insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-    }
-    return sections;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
 }
 
-QStringList listOf(const QString& value)
+std::vector<std::string_view> listOf(std::string_view value)
 {
-    QStringList items = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString& item : items)
-        item = item.trimmed();
+    std::vector<std::string_view> items;
+    while (!value.empty()) {
+        const auto comma = value.find(',');
+        const std::string_view item = trimmed(value.substr(0, comma));
+        if (!item.empty())
+            items.push_back(item);
+        value.remove_prefix(comma == std::string_view::npos ? value.size() : comma + 1);
+    }
     return items;
+}
+
+int number(std::string_view text, int fallback)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+// One pass over the index: the head's keys, and the keys of each directory
+// section that size a directory. hicolor's index lists some 650 directories.
+struct Index {
+    std::string_view inherits;
+    std::string_view directories;
+    std::string_view scaledDirectories;
+    std::unordered_map<std::string_view, ThemeDir> sections;
+};
+
+Index readIndex(std::string_view text)
+{
+    Index index;
+    std::string_view section;
+    ThemeDir* dir = nullptr;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            dir = section == "Icon Theme" ? nullptr : &index.sections[section];
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos || section.empty())
+            continue;
+        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        if (!dir) {
+            if (key == "Inherits")
+                index.inherits = value;
+            else if (key == "Directories")
+                index.directories = value;
+            else if (key == "ScaledDirectories")
+                index.scaledDirectories = value;
+        } else if (key == "Size") {
+            dir->size = number(value, 0);
+        } else if (key == "Type") {
+            dir->type = value == "Fixed" ? ThemeDir::Type::Fixed
+                : value == "Scalable"    ? ThemeDir::Type::Scalable
+                                         : ThemeDir::Type::Threshold;
+        } else if (key == "MinSize") {
+            dir->minSize = number(value, -1);
+        } else if (key == "MaxSize") {
+            dir->maxSize = number(value, -1);
+        } else if (key == "Threshold") {
+            dir->threshold = number(value, 2);
+        } else if (key == "Scale") {
+            dir->scale = number(value, 1);
+        }
+    }
+    return index;
 }
 
 std::unique_ptr<Theme> readTheme(const QString& name, const QStringList& searchPaths)
 {
     auto theme = std::make_unique<Theme>();
-    QString index;
+    QString indexFile;
     for (const QString& base : searchPaths) {
         const QString root = QDir(base).filePath(name);
         if (!QFileInfo(root).isDir())
             continue;
-        theme->roots << root;
-        if (index.isEmpty() && QFile::exists(root + QStringLiteral("/index.theme")))
-            index = root + QStringLiteral("/index.theme");
+        theme->roots.push_back(QFile::encodeName(root));
+        if (indexFile.isEmpty() && QFile::exists(root + QStringLiteral("/index.theme")))
+            indexFile = root + QStringLiteral("/index.theme");
     }
-    if (index.isEmpty())
+    QFile in(indexFile);
+    // An index is tens of kilobytes; anything far larger is no index.
+    if (indexFile.isEmpty() || !in.open(QIODevice::ReadOnly) || in.size() > 4 * 1024 * 1024)
         return nullptr;
-    const Sections sections = readIndex(index);
-    const auto& head = sections.value(QStringLiteral("Icon Theme"));
-    theme->inherits = listOf(head.value(QStringLiteral("Inherits")));
-    const QStringList directories
-        = listOf(head.value(QStringLiteral("Directories"))) + listOf(head.value(QStringLiteral("ScaledDirectories")));
-    for (const QString& path : directories) {
-        const auto& keys = sections.value(path);
-        ThemeDir dir;
-        dir.path = path;
-        bool ok = false;
-        dir.size = keys.value(QStringLiteral("Size")).toInt(&ok);
-        if (!ok || dir.size <= 0)
+    const QByteArray bytes = in.readAll();
+    const Index index = readIndex(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    for (const std::string_view parent : listOf(index.inherits))
+        theme->inherits << QString::fromUtf8(parent.data(), static_cast<qsizetype>(parent.size()));
+    auto paths = listOf(index.directories);
+    const auto scaled = listOf(index.scaledDirectories);
+    paths.insert(paths.end(), scaled.begin(), scaled.end());
+    for (const std::string_view path : paths) {
+        const auto found = index.sections.find(path);
+        if (found == index.sections.end() || found->second.size <= 0)
             continue;
-        const QString type = keys.value(QStringLiteral("Type"), QStringLiteral("Threshold"));
-        dir.type = type == QLatin1String("Fixed") ? ThemeDir::Type::Fixed
-            : type == QLatin1String("Scalable")   ? ThemeDir::Type::Scalable
-                                                  : ThemeDir::Type::Threshold;
-        dir.minSize = keys.value(QStringLiteral("MinSize"), QString::number(dir.size)).toInt();
-        dir.maxSize = keys.value(QStringLiteral("MaxSize"), QString::number(dir.size)).toInt();
-        dir.threshold = keys.value(QStringLiteral("Threshold"), QStringLiteral("2")).toInt();
-        dir.scale = keys.value(QStringLiteral("Scale"), QStringLiteral("1")).toInt();
-        theme->dirs << dir;
+        ThemeDir dir = found->second;
+        dir.path = QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+        if (dir.minSize < 0)
+            dir.minSize = dir.size;
+        if (dir.maxSize < 0)
+            dir.maxSize = dir.size;
+        dir.present.assign(theme->roots.size(), -1);
+        theme->dirs.push_back(std::move(dir));
     }
     return theme;
 }
 
 // The layout of a theme, read once for the run (the themes installed do not
-// change under a running program; Qt's own loader keeps them too).
+// change under a running program; Qt's own loader keeps them too). Icons are
+// drawn on the user-interface thread only, and so is this.
 const Theme* themeNamed(const QString& name, const QStringList& searchPaths)
 {
-    static std::mutex lock;
     static QHash<QString, std::shared_ptr<const Theme>> themes;
     const QString key = name + QLatin1Char('\n') + searchPaths.join(QLatin1Char('\n'));
-    const std::lock_guard<std::mutex> guard(lock);
     auto it = themes.constFind(key);
     if (it == themes.constEnd())
         it = themes.insert(key, std::shared_ptr<const Theme>(readTheme(name, searchPaths)));
     return it->get();
 }
 
-const QString kExtensions[] = {QStringLiteral(".png"), QStringLiteral(".svg")};
-
-QString lookUpInTheme(const Theme& theme, const QString& icon, int size)
+// Qt's resources (":/icons") are no files for the C library.
+bool exists(const std::string& path, bool folder)
 {
-    for (const ThemeDir& dir : theme.dirs) {
-        if (dir.scale != 1 || !dir.matches(size))
+    if (path.starts_with(':')) {
+        const QFileInfo info(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+        return folder ? info.isDir() : info.exists();
+    }
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Every row's icon is looked up anew, so a miss must be cheap: paths are
+// put together as the file system's bytes and asked about with access().
+QString fileIn(const Theme& theme, const ThemeDir& dir, const QByteArray& icon)
+{
+    std::string path;
+    for (std::size_t i = 0; i < theme.roots.size(); ++i) {
+        path.assign(theme.roots[i].constData(), static_cast<std::size_t>(theme.roots[i].size()));
+        path += '/';
+        path.append(dir.path.constData(), static_cast<std::size_t>(dir.path.size()));
+        if (dir.present[i] < 0)
+            dir.present[i] = exists(path, true) ? 1 : 0;
+        if (dir.present[i] == 0)
             continue;
-        for (const QString& root : theme.roots) {
-            for (const QString& extension : kExtensions) {
-                const QString file = root + QLatin1Char('/') + dir.path + QLatin1Char('/') + icon + extension;
-                if (QFile::exists(file))
-                    return file;
-            }
+        path += '/';
+        path.append(icon.constData(), static_cast<std::size_t>(icon.size()));
+        const std::size_t stem = path.size();
+        for (const char* extension : {".png", ".svg"}) {
+            path.resize(stem);
+            path += extension;
+            if (exists(path, false))
+                return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
         }
+    }
+    return {};
+}
+
+// The icon in a directory made for `size` (exact), or else in the directory
+// nearest to it.
+enum class Match { Exact, Nearest };
+
+QString lookUpInTheme(const Theme& theme, const QByteArray& icon, int size, Match match)
+{
+    if (match == Match::Exact) {
+        for (const ThemeDir& dir : theme.dirs) {
+            if (dir.scale != 1 || !dir.matches(size))
+                continue;
+            if (QString file = fileIn(theme, dir, icon); !file.isEmpty())
+                return file;
+        }
+        return {};
     }
     QString closest;
     int closestDistance = INT_MAX;
@@ -172,21 +264,16 @@ QString lookUpInTheme(const Theme& theme, const QString& icon, int size)
         const int distance = dir.distance(size);
         if (dir.scale != 1 || distance >= closestDistance)
             continue;
-        for (const QString& root : theme.roots) {
-            for (const QString& extension : kExtensions) {
-                const QString file = root + QLatin1Char('/') + dir.path + QLatin1Char('/') + icon + extension;
-                if (QFile::exists(file)) {
-                    closest = file;
-                    closestDistance = distance;
-                }
-            }
+        if (QString file = fileIn(theme, dir, icon); !file.isEmpty()) {
+            closest = file;
+            closestDistance = distance;
         }
     }
     return closest;
 }
 
-QString findInTheme(
-    const QString& themeName, const QString& icon, int size, const QStringList& searchPaths, QSet<QString>& visited)
+QString findInTheme(const QString& themeName, const QByteArray& icon, int size, Match match,
+    const QStringList& searchPaths, QSet<QString>& visited)
 {
     if (themeName.isEmpty() || visited.contains(themeName))
         return {};
@@ -194,30 +281,46 @@ QString findInTheme(
     const Theme* theme = themeNamed(themeName, searchPaths);
     if (!theme)
         return {};
-    const QString file = lookUpInTheme(*theme, icon, size);
+    const QString file = lookUpInTheme(*theme, icon, size, match);
     if (!file.isEmpty())
         return file;
     for (const QString& parent : theme->inherits) {
-        const QString inherited = findInTheme(parent, icon, size, searchPaths, visited);
+        const QString inherited = findInTheme(parent, icon, size, match, searchPaths, visited);
         if (!inherited.isEmpty())
             return inherited;
     }
     return {};
 }
 
+QString findFile(const QString& name, int size, Match match, const QStringList& searchPaths)
+{
+    // A name is one file name, never a way into other folders.
+    if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        return {};
+    const QByteArray icon = QFile::encodeName(name);
+    QSet<QString> visited;
+    for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
+        const QString file = findInTheme(theme, icon, size, match, searchPaths, visited);
+        if (!file.isEmpty())
+            return file;
+    }
+    return {};
+}
+
 } // namespace
 
-QString IconTheme::FindFile(const QString& name, int size, const QStringList& searchPaths)
+QString IconTheme::FindFile(const QStringList& names, int size, const QStringList& searchPaths)
 {
-    for (QString icon = name; !icon.isEmpty();) {
-        QSet<QString> visited;
-        for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
-            const QString file = findInTheme(theme, icon, size, searchPaths, visited);
-            if (!file.isEmpty())
+    // All names in a directory of the right size before any in one of
+    // another size: a type's own icon is rare, its generic icon is not, and
+    // a search through every size of every theme costs hundreds of look-ups.
+    for (const Match match : {Match::Exact, Match::Nearest}) {
+        for (const QString& name : names) {
+            if (name.isEmpty())
+                continue;
+            if (QString file = findFile(name, size, match, searchPaths); !file.isEmpty())
                 return file;
         }
-        const auto dash = icon.lastIndexOf(QLatin1Char('-'));
-        icon = dash > 0 ? icon.left(dash) : QString();
     }
     return {};
 }
@@ -235,12 +338,6 @@ QIcon IconTheme::Load(const QString& file)
 
 QIcon IconTheme::FromTheme(const QStringList& names, int size)
 {
-    for (const QString& name : names) {
-        if (name.isEmpty())
-            continue;
-        const QString file = FindFile(name, size);
-        if (!file.isEmpty())
-            return Load(file);
-    }
-    return {};
+    const QString file = FindFile(names, size);
+    return file.isEmpty() ? QIcon() : Load(file);
 }

@@ -16,12 +16,11 @@
 // icons are looked up and read anew at every call.
 namespace IconTheme {
 
-// The file of icon `name` at `size` pixels in the current theme, its fallback
-// theme or hicolor: a directory of exactly that size first, else the nearest
-// size. A name not found loses its last dash-separated part and is looked up
-// again ("text-csv" then "text"), as the theme rules suggest. Empty when no
-// theme has it.
-QString FindFile(const QString& name, int size, const QStringList& searchPaths = QIcon::themeSearchPaths());
+// The file of the first of `names` at `size` pixels in the current theme,
+// the themes it inherits, the fallback theme or hicolor: every name is
+// looked for in the directories of exactly that size first, then in those of
+// the nearest size. Empty when no theme has any of them.
+QString FindFile(const QStringList& names, int size, const QStringList& searchPaths = QIcon::themeSearchPaths());
 
 // The icon in that file: a PNG read as PNG, any other file through the icon
 // engine of its type. Null when it cannot be read.

@@ -63,7 +63,8 @@ protected:
 
     std::string found(const char* name, int size = 16) const
     {
-        const QString file = IconTheme::FindFile(QString::fromLatin1(name), size, {QString::fromStdString(icons())});
+        const QString file = IconTheme::FindFile(
+            QString::fromLatin1(name).split(QLatin1Char(' ')), size, {QString::fromStdString(icons())});
         return file.isEmpty() ? "" : file.mid(static_cast<qsizetype>(icons().size()) + 1).toStdString();
     }
     std::string icons() const { return folder.Path("icons"); }
@@ -91,7 +92,8 @@ TEST_F(IconThemeTest, FindsTheFileAsTheThemeRulesSay)
         {"doubled", 16, ""}, // only for screens of scale 2
         {"inherited", 16, "Parent/16x16/places/inherited.png"},
         {"last-resort", 16, "hicolor/16x16/apps/last-resort.png"},
-        {"exact-but-more-words", 16, "Child/16x16/places/exact.png"},
+        {"missing exact", 16, "Child/16x16/places/exact.png"}, // the first name the themes have
+        {"only-bigger inherited", 16, "Parent/16x16/places/inherited.png"}, // the right size first
         {"missing", 16, ""},
     };
     for (const Case& c : cases)
