@@ -4,6 +4,7 @@
 #include "app/ControlNames.h"
 #include "app/DropOpener.h"
 #include "app/OpenPath.h"
+#include "app/WindowIcon.h"
 #include "platform/widgets/Application.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(nullptr);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ranqor/ranqor.svg")));
+    QApplication::setWindowIcon(WindowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("ranqor"));
 
     Application.Initialize();

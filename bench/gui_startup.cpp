@@ -21,6 +21,7 @@
 #include "app/ControlNames.h"
 #include "app/DropOpener.h"
 #include "app/Main.h"
+#include "app/WindowIcon.h"
 #include "platform/widgets/Application.h"
 
 #include <QIcon>
@@ -122,7 +123,7 @@ int runChild(int argc, char** argv)
     g_mainNs = nowNs();
     initResources();
     FirstPaintApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ranqor/ranqor.svg")));
+    QApplication::setWindowIcon(WindowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("ranqor"));
     g_appNs = nowNs();
     Application.Initialize();
