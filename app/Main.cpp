@@ -134,6 +134,8 @@ TForm1::TForm1()
 void TForm1::QelFileListBox1Change(TObject*)
 {
     const std::string fileName = QelFileListBox1->FileName();
+    if (OnShowFile)
+        OnShowFile(fileName);
     std::string name;
     if (!fileName.empty()) {
         // The full path less the folder and the one separator after it; a
@@ -256,6 +258,8 @@ void TForm1::FormClose(TObject*, TCloseAction&)
         registry.WriteInteger("Color", QelRichEdit1->Color());
         registry.WriteInteger("Width", Width());
         registry.WriteInteger("Height", Height());
+        if (OnSaveSettings)
+            OnSaveSettings(registry);
     }
     registry.CloseKey();
 }

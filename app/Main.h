@@ -3,6 +3,7 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/Form.h"
 
+#include <functional>
 #include <string>
 
 class TQelDriveComboBox;
@@ -12,6 +13,7 @@ class TFilterComboBox;
 class TQelLabel;
 class TQelRichEdit;
 class TStatusBar;
+class TRegistry;
 
 // The main window: browsing controls on the left, the caption label and the
 // results view on the right, the status bar along the bottom.
@@ -45,6 +47,16 @@ public:
 
     // Where the window keeps its settings in the per-user store.
     static constexpr const char* SettingsKey = "\\Software\\Brevanta\\Ranqor\\";
+
+    // Where features beyond the window's own behaviour attach. Each is
+    // called at one place; a feature that sets one keeps the one it found
+    // and calls it too, so several can attach.
+    // QelFileListBox1Change, before it names the file: the file about to be
+    // shown, or empty when the view is about to be cleared.
+    std::function<void(const std::string& FileName)> OnShowFile;
+    // FormClose, after its five values and before the key is closed: what
+    // it writes is saved with them, at once.
+    std::function<void(TRegistry& Registry)> OnSaveSettings;
 };
 
 extern TForm1* Form1;

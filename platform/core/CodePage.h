@@ -11,3 +11,9 @@ QString FromCodePage(std::string_view bytes);
 QChar FromCodePage(unsigned char byte);
 // Characters without a byte in the code page become "?".
 std::string ToCodePage(const QString& text);
+
+// The byte of a character's case-folded form, for matching text whatever its
+// letter case (Latin and Cyrillic alike): a byte whose character folds to
+// another character of the code page maps to that character's byte, every
+// other byte to itself.
+unsigned char FoldCase(unsigned char byte);

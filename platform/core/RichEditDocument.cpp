@@ -126,6 +126,7 @@ void RichEditDocument::Clear()
     m_selStart = m_selEnd = 0;
     m_insertion = CharAttributes {};
     m_modified = false;
+    ++m_contentRevision;
     changed();
 }
 
@@ -156,6 +157,7 @@ void RichEditDocument::SetSelText(std::string_view text)
 
     m_selStart = m_selEnd = m_selStart + static_cast<int>(take);
     m_modified = true;
+    ++m_contentRevision;
     changed();
 }
 
@@ -263,6 +265,7 @@ void RichEditDocument::modifySelectionAttributes(const std::function<void(CharAt
         m_attr[static_cast<std::size_t>(i)] = intern(a);
     }
     m_modified = true;
+    ++m_contentRevision;
     changed();
 }
 

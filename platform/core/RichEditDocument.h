@@ -143,6 +143,9 @@ public:
     // --- change notification ---------------------------------------------------
     // Bumped by every change of text, attributes or selection.
     std::uint64_t Revision() const { return m_revision; }
+    // Bumped by every change of text or attributes, not by the selection:
+    // what was found in the text stays valid while this stays the same.
+    std::uint64_t ContentRevision() const { return m_contentRevision; }
     // Called once after a change until AcknowledgeChange(): a view repaints
     // lazily instead of reacting to each of thousands of small writes.
     void SetChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
@@ -171,6 +174,7 @@ private:
     CharAttributes m_insertion;
     bool m_modified = false;
     std::uint64_t m_revision = 0;
+    std::uint64_t m_contentRevision = 0;
     bool m_changePending = false;
     std::function<void()> m_listener;
     TTextAttributes m_selAttributes {*this};

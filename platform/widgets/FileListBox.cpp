@@ -38,6 +38,28 @@ void TFileListBox::Update()
     readFolder();
 }
 
+bool TFileListBox::RereadKeepingSelection()
+{
+    if (!m_hasRead)
+        return false;
+    const TItems items = itemsView();
+    const bool notifiedEntry = m_lastNotified >= 0 && m_lastNotified < items.Count();
+    const std::string notified = notifiedEntry ? items[m_lastNotified] : std::string();
+    if (!updateEntries(FileSystem::ListFiles(m_directory, m_mask)))
+        return false;
+    // The selection notified last is an entry, wherever it stands now.
+    if (notifiedEntry) {
+        m_lastNotified = kGone;
+        for (int i = 0; i < items.Count(); ++i) {
+            if (items[i] == notified) {
+                m_lastNotified = i;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 TOwnerDrawListBox::TItems TFileListBox::Items()
 {
     ensureRead();

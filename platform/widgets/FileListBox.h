@@ -19,6 +19,13 @@ public:
     const std::string& Mask() const { return m_mask; }
     void SetMask(const std::string& mask);
     void Update();
+    // Not one of the list's stock operations: for a window that follows its
+    // folder on disk. Reads the folder again and brings the entries up to
+    // date in place: the selected file stays selected while it is listed,
+    // the scroll position stays, and no change notification is raised, since
+    // the user chose nothing. A list that has not read its folder yet stays
+    // as it is. True when the entries changed.
+    bool RereadKeepingSelection();
 
     TItems Items();
     int ItemIndex();
@@ -47,5 +54,8 @@ private:
     std::string m_mask = "*.*";
     bool m_hasRead = false;
     bool m_showGlyphs = false;
+    // The selection at the last notification; kGone when that entry is no
+    // longer listed, which differs from every selection the user can make.
     int m_lastNotified = -1;
+    static constexpr int kGone = -2;
 };

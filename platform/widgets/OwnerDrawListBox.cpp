@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <unordered_set>
 
 namespace {
 constexpr int bytesRole = Qt::UserRole;
@@ -67,6 +69,14 @@ void TOwnerDrawListBox::DrawItem(int Index, const QRect& Rect, TOwnerDrawState)
     m_canvas.TextOut(Rect.left() + 2, Rect.top(), itemsView().Text(Index));
 }
 
+QListWidgetItem* TOwnerDrawListBox::newEntry(const std::string& name)
+{
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    auto* entry = new QListWidgetItem(QFile::decodeName(bytes));
+    entry->setData(bytesRole, bytes);
+    return entry;
+}
+
 int TOwnerDrawListBox::selectedRow() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
@@ -89,14 +99,52 @@ void TOwnerDrawListBox::setEntries(const std::vector<std::string>& names)
 {
     const QSignalBlocker blocker(this);
     clear();
-    for (const std::string& name : names) {
-        const QByteArray bytes = QByteArray::fromStdString(name);
-        auto* entry = new QListWidgetItem(QFile::decodeName(bytes));
-        entry->setData(bytesRole, bytes);
-        addItem(entry);
-    }
+    for (const std::string& name : names)
+        addItem(newEntry(name));
     setCurrentRow(-1);
     clearSelection();
+}
+
+bool TOwnerDrawListBox::updateEntries(const std::vector<std::string>& names)
+{
+    const TItems items = itemsView();
+    auto same = [&] {
+        if (items.Count() != static_cast<int>(names.size()))
+            return false;
+        for (int i = 0; i < items.Count(); ++i) {
+            if (items[i] != names[static_cast<std::size_t>(i)])
+                return false;
+        }
+        return true;
+    };
+    if (same())
+        return false;
+    const QSignalBlocker blocker(this);
+    const int selected = selectedRow();
+    const std::string kept = selected >= 0 ? items[selected] : std::string();
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
+    for (int row = count() - 1; row >= 0; --row) {
+        if (!wanted.contains(items[row]))
+            delete takeItem(row);
+    }
+    // What stays is in the order of `names` already; the new names go in
+    // between.
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        if (i >= count() || items[i] != names[static_cast<std::size_t>(i)])
+            insertItem(i, newEntry(names[static_cast<std::size_t>(i)]));
+    }
+    // Sorted differently after all: read afresh.
+    if (!same())
+        setEntries(names);
+    // Selected by name: the view itself would select a neighbour of a
+    // selected entry taken out.
+    const auto found = kept.empty() ? names.end() : std::find(names.begin(), names.end(), kept);
+    if (found != names.end())
+        selectRow(static_cast<int>(found - names.begin()));
+    else if (selectedRow() >= 0)
+        selectRow(-1);
+    viewport()->update();
+    return true;
 }
 
 void TOwnerDrawListBox::focusInEvent(QFocusEvent* event)

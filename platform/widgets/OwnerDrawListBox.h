@@ -46,6 +46,12 @@ protected:
     int selectedRow() const;
     void selectRow(int row);
     void setEntries(const std::vector<std::string>& names);
+    // Brings the entries to `names`, sorted as the present ones are, by
+    // taking out the entries that are gone and putting in the new ones where
+    // they belong: the entries that stay keep their selection, the focus
+    // frame and the scroll position. Sends no notification. False when the
+    // entries were `names` already.
+    bool updateEntries(const std::vector<std::string>& names);
     // Called after mouse and key input that may have changed the selection.
     virtual void userInput() { }
 
@@ -59,6 +65,8 @@ protected:
 
 private:
     friend class TItems;
+
+    static QListWidgetItem* newEntry(const std::string& name);
 
     TCanvas m_canvas;
     TColor m_color = clWindow;

@@ -215,6 +215,18 @@ void TRichEdit::ScrollCaretIntoView()
         h->setValue(x - width * 2 / 3);
 }
 
+QPoint TRichEdit::ScrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void TRichEdit::SetScrollPosition(QPoint position)
+{
+    syncDocument();
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
 void TRichEdit::HideCaret()
 {
     if (m_caretHidden)
@@ -264,6 +276,43 @@ int TRichEdit::PositionAt(QPoint point) const
     const QTextLine textLine = layoutFor(line).lineAt(0);
     const double x = point.x() - kMargin + horizontalScrollBar()->value();
     return lineStart(line) + textLine.xToCursor(x, QTextLine::CursorBetweenCharacters);
+}
+
+void TRichEdit::Select(int start, int end)
+{
+    m_goalX = -1;
+    selectRange(start, end);
+}
+
+void TRichEdit::SetHighlights(std::vector<Highlight> highlights)
+{
+    m_highlights = std::move(highlights);
+    m_highlightsRevision = m_doc.ContentRevision();
+    viewport()->update();
+}
+
+const std::vector<TRichEdit::Highlight>& TRichEdit::Highlights() const
+{
+    static const std::vector<Highlight> none;
+    return m_highlightsRevision == m_doc.ContentRevision() ? m_highlights : none;
+}
+
+void TRichEdit::SetBottomInset(int height)
+{
+    height = std::max(0, height);
+    if (height == m_bottomInset)
+        return;
+    m_bottomInset = height;
+    // The viewport shrinks; its resize brings the scroll ranges up to date.
+    setViewportMargins(0, 0, 0, height);
+}
+
+QRect TRichEdit::BottomInsetRect() const
+{
+    if (m_bottomInset == 0)
+        return {};
+    const QRect text = viewport()->geometry();
+    return QRect(text.left(), text.bottom() + 1, text.width(), m_bottomInset);
 }
 
 // --- message handlers -----------------------------------------------------------
@@ -319,6 +368,7 @@ void TRichEdit::WMPaint(QPaintEvent* event)
                 painter.fillRect(QRectF(x, y, m_charWidth, m_lineHeight), pal.brush(QPalette::Highlight));
             }
         }
+        paintHighlights(painter, line, left, y);
         const QTextLine textLine = layout.lineAt(0);
         // Every line sits on the same baseline grid, whatever its styles do
         // to the layout's own ascent.
@@ -679,7 +729,7 @@ QTextLayout& TRichEdit::layoutFor(int line) const
     slot = std::make_unique<QTextLayout>(text, font());
     QList<QTextLayout::FormatRange> formats;
     m_doc.ForEachRun(start, end, [&](int from, int to, const CharAttributes& attributes) {
-        formats.append({from - start, to - from, formatFor(attributes)});
+        formats.append({from - start, to - from, CharFormat(attributes)});
     });
     slot->setFormats(formats);
     QTextOption option;
@@ -693,7 +743,25 @@ QTextLayout& TRichEdit::layoutFor(int line) const
     return *slot;
 }
 
-QTextCharFormat TRichEdit::formatFor(const CharAttributes& attributes) const
+void TRichEdit::paintHighlights(QPainter& painter, int line, double left, int y) const
+{
+    const std::vector<Highlight>& highlights = Highlights();
+    if (highlights.empty())
+        return;
+    const int start = lineStart(line);
+    const int end = lineEnd(line);
+    // In order and apart, so their ends are in order too.
+    auto it = std::upper_bound(
+        highlights.begin(), highlights.end(), start, [](int pos, const Highlight& h) { return pos < h.end; });
+    const QTextLine textLine = layoutFor(line).lineAt(0);
+    for (; it != highlights.end() && it->start < end; ++it) {
+        const double from = textLine.cursorToX(std::max(it->start, start) - start);
+        const double to = textLine.cursorToX(std::min(it->end, end) - start);
+        painter.fillRect(QRectF(left + from, y, to - from, m_lineHeight), it->color);
+    }
+}
+
+QTextCharFormat TRichEdit::CharFormat(const CharAttributes& attributes) const
 {
     QTextCharFormat format;
     // A colour above 24 bits shows by its low 24 bits, like the background.

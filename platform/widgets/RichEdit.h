@@ -5,6 +5,8 @@
 #include "platform/widgets/Font.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
@@ -13,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QTextCharFormat;
+class QPainter;
 class QTextLayout;
 
 // The platform's rich edit control: shows a RichEditDocument, which is the
@@ -78,6 +80,12 @@ public:
 
     // Scrolls so that the caret stands inside the view.
     void ScrollCaretIntoView();
+    // The scroll position in pixels, horizontal and vertical (lines are all
+    // of one height). Setting it brings the view up to date with its
+    // document first, so a text just rewritten shows from there rather than
+    // from its start; each value is clamped to what the text allows.
+    QPoint ScrollPosition() const;
+    void SetScrollPosition(QPoint position);
     // Takes the caret off the screen until the control's own caret handling
     // shows it again (the caret moves, the control gains the focus). Calls are
     // not counted: one hide is undone by the next show.
@@ -93,6 +101,35 @@ public:
     QRect CharacterRect(int pos) const;
     // The text position nearest to a point of the viewport.
     int PositionAt(QPoint point) const;
+    // Selects from `start` to `end` with the caret at `end`, as the keys
+    // would, and scrolls the caret into view. The ends are clamped to the text.
+    void Select(int start, int end);
+    // How the view draws characters of these attributes (colour, styles), for
+    // drawing its text elsewhere the same way.
+    QTextCharFormat CharFormat(const CharAttributes& attributes) const;
+
+    // --- what other parts of the program lay over the text -----------------------
+    // Ranges of the text drawn on a background colour of their own, under the
+    // characters and under the selection (the places a search found, say).
+    // They belong to the text they were set on: any change of the text or its
+    // attributes drops them. Given in order and not overlapping.
+    struct Highlight {
+        int start = 0;
+        int end = 0; // exclusive
+        QColor color;
+    };
+    void SetHighlights(std::vector<Highlight> highlights);
+    // The highlights in force: empty once the text has changed since they were set.
+    const std::vector<Highlight>& Highlights() const;
+
+    // Keeps a strip of this height free along the bottom edge of the text
+    // area, for a bar laid over the view: the text and its scroll range end
+    // above the strip, so every line can still be scrolled into sight, and the
+    // scroll bars stay where they are. 0 gives the whole area back.
+    void SetBottomInset(int height);
+    int BottomInset() const { return m_bottomInset; }
+    // The strip, in the control's coordinates (empty without an inset).
+    QRect BottomInsetRect() const;
 
     // --- events -------------------------------------------------------------------
     TNotifyEvent OnEnter;
@@ -158,7 +195,7 @@ private:
     int lineStart(int line) const { return m_lineStarts[static_cast<std::size_t>(line)]; }
     int lineEnd(int line) const; // before the line break
     QTextLayout& layoutFor(int line) const;
-    QTextCharFormat formatFor(const CharAttributes& attributes) const;
+    void paintHighlights(QPainter& painter, int line, double left, int y) const;
     double xOf(int pos) const;
 
     Ends selectionEnds() const;
@@ -213,4 +250,8 @@ private:
     bool m_stillFocusedControl = false;
 
     int m_wheelAccumulator = 0;
+
+    std::vector<Highlight> m_highlights;
+    std::uint64_t m_highlightsRevision = 0; // the document's content revision they belong to
+    int m_bottomInset = 0;
 };

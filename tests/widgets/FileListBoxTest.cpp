@@ -2,6 +2,7 @@
 #include "platform/core/FileSystem.h"
 #include "widgets/BrowsingFixture.h"
 
+#include <QScrollBar>
 #include <functional>
 #include <unistd.h>
 
@@ -192,4 +193,45 @@ TEST_F(FileListBoxTest, FileNameOfAFileInTheRootFolder)
     EXPECT_EQ(dirList->Directory(), "/");
     EXPECT_EQ(fileList->Directory(), "/");
     EXPECT_EQ(fileList->FileName(), "/" + name) << "one separator after the root";
+}
+
+// Following a folder on disk: the entries change in place, the chosen entry
+// stays chosen and its place in the list too, and nothing is notified.
+TEST_F(FileListBoxTest, RereadKeepingSelectionFollowsTheFolderWithoutANotification)
+{
+    EXPECT_FALSE(fileList->RereadKeepingSelection()) << "not read yet";
+    EXPECT_TRUE(events.empty());
+    for (int i = 0; i < 40; ++i)
+        tmp.MakeFile("m" + std::to_string(i + 10) + ".csv");
+    fileList->resize(200, 100);
+    fileList->show();
+    ClickRow(*fileList, 2); // c.csv
+    fileList->scrollToItem(fileList->item(30));
+    const int scrolled = fileList->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    events.clear();
+
+    EXPECT_FALSE(fileList->RereadKeepingSelection()) << "nothing changed";
+    tmp.MakeFile("a0.csv");
+    ASSERT_EQ(::unlink(tmp.Path("m10.csv").c_str()), 0);
+    EXPECT_TRUE(fileList->RereadKeepingSelection());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(fileList->FileName(), tmp.Path("c.csv"));
+    EXPECT_EQ(names().size(), 43u);
+    EXPECT_EQ(names()[1], "a0.csv");
+    EXPECT_EQ(names()[4], "m11.csv");
+    EXPECT_EQ(fileList->verticalScrollBar()->value(), scrolled);
+
+    // The entry now standing where the notified one stood is a new choice.
+    fileList->scrollToTop();
+    ClickRow(*fileList, 2);
+    EXPECT_EQ(events, (Events {"file:2"}));
+    EXPECT_EQ(fileList->FileName(), tmp.Path("b.csv"));
+
+    // The chosen file gone: nothing chosen, and nothing notified.
+    events.clear();
+    ASSERT_EQ(::unlink(tmp.Path("b.csv").c_str()), 0);
+    EXPECT_TRUE(fileList->RereadKeepingSelection());
+    EXPECT_EQ(fileList->ItemIndex(), -1);
+    EXPECT_TRUE(events.empty());
 }

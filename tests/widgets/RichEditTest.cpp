@@ -676,9 +676,88 @@ TEST_F(RichEditTest, ContextMenuOffersTheCommandsAttachedToTheView)
         sendKey(*menu, Qt::Key_Up);
         sendKey(*menu, Qt::Key_Return);
     });
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), m_view.viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(m_view.viewport(), &event);
 
     EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), "Cu&t|&Copy|&Paste|&Delete|-|Select &All|-|Reload");
     EXPECT_EQ(triggered, 1);
+}
+
+TEST_F(RichEditTest, HighlightsLieUnderTheTextUntilTheTextChanges)
+{
+    const QColor yellow(255, 238, 112);
+    m_view.SetSelText("abc def\r\nghi");
+    // One range across the line break: "ef", then "g" on the next line.
+    m_view.SetHighlights({{1, 2, yellow}, {5, 10, yellow}});
+    auto coverage = [](const QImage& image, QRect rect, QColor colour) {
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                count += image.pixelColor(x, y) == colour ? 1 : 0;
+        return double(count) / (rect.width() * rect.height());
+    };
+    QImage image = shot();
+    EXPECT_GT(coverage(image, cells(0, 1, 1).adjusted(1, 1, -1, -1), yellow), 0.25);
+    EXPECT_GT(coverage(image, cells(0, 5, 2).adjusted(1, 1, -1, -1), yellow), 0.25);
+    EXPECT_GT(coverage(image, cells(1, 0, 1).adjusted(1, 1, -1, -1), yellow), 0.25);
+    EXPECT_EQ(coverage(image, cells(0, 2, 3).adjusted(1, 1, -1, -1), yellow), 0.0);
+    EXPECT_EQ(coverage(image, cells(1, 1, 2).adjusted(1, 1, -1, -1), yellow), 0.0);
+    // The text is drawn over them: the letters keep their ink.
+    EXPECT_GT(inkCount(image, cells(0, 1, 1)), 0);
+
+    // A new selection keeps them; they go with the text they were found in.
+    m_view.Select(0, 3);
+    EXPECT_EQ(m_view.Highlights().size(), 2u);
+    m_view.Document().SetSelection(12, 12);
+    m_view.SetSelText("!");
+    EXPECT_TRUE(m_view.Highlights().empty());
+    EXPECT_EQ(coverage(shot(), cells(0, 1, 1), yellow), 0.0);
+}
+
+TEST_F(RichEditTest, SelectPutsTheCaretAtTheEndAndScrollsItIntoView)
+{
+    RichEditDocument& doc = m_view.Document();
+    for (int i = 0; i < 200; ++i)
+        doc.Lines().Add("line " + std::to_string(i));
+    m_view.show();
+    settle();
+    const int start = doc.LineStarts()[150] + 5;
+    m_view.Select(start, start + 3);
+    EXPECT_EQ(m_view.SelText(), "150");
+    EXPECT_EQ(m_view.CaretPosition(), start + 3);
+    EXPECT_TRUE(m_view.viewport()->rect().contains(m_view.CaretRect()));
+    // Shift+Left takes one character off the selection's caret end.
+    showFocused();
+    sendKey(m_view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(m_view.SelText(), "15");
+}
+
+TEST_F(RichEditTest, BottomInsetKeepsEveryLineReachableAboveIt)
+{
+    RichEditDocument& doc = m_view.Document();
+    for (int i = 0; i < 200; ++i)
+        doc.Lines().Add(std::string(100, 'x'));
+    m_view.show();
+    settle();
+    const QRect text = m_view.viewport()->geometry();
+    const QRect hBar = m_view.horizontalScrollBar()->geometry();
+    const QRect vBar = m_view.verticalScrollBar()->geometry();
+    const int range = m_view.verticalScrollBar()->maximum();
+    EXPECT_TRUE(m_view.BottomInsetRect().isEmpty());
+
+    m_view.SetBottomInset(30);
+    settle();
+    EXPECT_EQ(m_view.viewport()->geometry(), text.adjusted(0, 0, 0, -30));
+    EXPECT_EQ(m_view.BottomInsetRect(), QRect(text.left(), text.bottom() - 29, text.width(), 30));
+    EXPECT_EQ(m_view.horizontalScrollBar()->geometry(), hBar);
+    EXPECT_EQ(m_view.verticalScrollBar()->geometry(), vBar);
+    EXPECT_EQ(m_view.verticalScrollBar()->maximum(), range + 30);
+    // The last line scrolls into sight above the strip.
+    m_view.Select(doc.Length(), doc.Length());
+    EXPECT_LE(m_view.CaretRect().bottom(), m_view.viewport()->height());
+
+    m_view.SetBottomInset(0);
+    settle();
+    EXPECT_EQ(m_view.viewport()->geometry(), text);
+    EXPECT_EQ(m_view.verticalScrollBar()->maximum(), range);
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+// Finding text in the program's single-byte text, letter case ignored.
+
+struct TextMatch {
+    int start = 0;
+    int end = 0; // exclusive
+
+    bool operator==(const TextMatch&) const = default;
+};
+
+// Every place where `needle` stands in `text`, letter case ignored as
+// FoldCase() ignores it, from left to right and not overlapping (after a
+// match the search goes on behind it). None for an empty needle.
+std::vector<TextMatch> FindIgnoringCase(std::string_view text, std::string_view needle);

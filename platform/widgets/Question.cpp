@@ -1,0 +1,29 @@
+#include "platform/widgets/Question.h"
+
+#include "platform/core/CodePage.h"
+#include "platform/widgets/ShellIcons.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QuestionAnswerer g_answerer;
+} // namespace
+
+QuestionAnswerer SetQuestionAnswerer(QuestionAnswerer answerer)
+{
+    QuestionAnswerer previous = std::move(g_answerer);
+    g_answerer = std::move(answerer);
+    return previous;
+}
+
+bool AskYesNo(const std::string& text)
+{
+    if (g_answerer)
+        return g_answerer(text);
+    ShellIcons::PrepareTheme();
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), FromCodePage(text),
+        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
