@@ -18,8 +18,7 @@
 // neither is set.
 
 #ifndef MINIMAL_WINDOW
-#include "app/ControlNames.h"
-#include "app/DropOpener.h"
+#include "app/Extensions.h"
 #include "app/Main.h"
 #include "app/WindowIcon.h"
 #include "platform/widgets/Application.h"
@@ -129,8 +128,7 @@ int runChild(int argc, char** argv)
     Application.Initialize();
     Application.SetTitle("Ranqor");
     Application.CreateForm(Form1);
-    NameControls(*Form1);
-    new DropOpener(*Form1);
+    AttachExtensions(*Form1);
     g_formNs = nowNs();
     Application.Run();
     return 1; // closed without a paint
