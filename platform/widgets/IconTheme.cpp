@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QSet>
 #include <charconv>
@@ -307,6 +309,48 @@ QString findFile(const QString& name, int size, Match match, const QStringList& 
     return {};
 }
 
+// An icon that is one picture, drawn as it is. Qt's own icon for a picture
+// keeps every picture it draws in its pixmap cache under the picture's
+// identity; icons read anew for every row are new pictures each time, and
+// that cache would keep a copy (and, in Qt 6.4, a key it never gives back)
+// for every row ever drawn.
+class ImageIconEngine final : public QIconEngine {
+public:
+    explicit ImageIconEngine(QImage image)
+        : m_image(std::move(image))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->drawImage(QRect(rect.topLeft(), fitted(rect.size())), m_image);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return fitted(size); }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const QSize wanted = fitted(size);
+        return QPixmap::fromImage(wanted == m_image.size()
+                ? m_image
+                : m_image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_image.size()}; }
+    QIconEngine* clone() const override { return new ImageIconEngine(m_image); }
+    QString key() const override { return QStringLiteral("ranqor-image"); }
+    bool isNull() override { return m_image.isNull(); }
+
+private:
+    // Never larger than the picture, and never larger than asked for.
+    QSize fitted(const QSize& size) const
+    {
+        QSize result = m_image.size();
+        if (result.width() > size.width() || result.height() > size.height())
+            result.scale(size, Qt::KeepAspectRatio);
+        return result;
+    }
+
+    QImage m_image;
+};
+
 } // namespace
 
 QString IconTheme::FindFile(const QStringList& names, int size, const QStringList& searchPaths)
@@ -325,19 +369,23 @@ QString IconTheme::FindFile(const QStringList& names, int size, const QStringLis
     return {};
 }
 
-QIcon IconTheme::Load(const QString& file)
+QIcon IconTheme::Load(const QString& file, int size)
 {
-    if (!file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        return QIcon(file);
-    // Named as PNG and not guessed: a guess asks every image format plugin.
-    QImageReader reader(file, "png");
+    // Named by its kind and not guessed: a guess asks every image format
+    // plugin whether it reads the file.
+    const bool svg = file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    QImageReader reader(file, svg ? "svg" : "png");
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    if (svg)
+        reader.setScaledSize(QSize(size, size));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return QIcon(new ImageIconEngine(std::move(image)));
 }
 
 QIcon IconTheme::FromTheme(const QStringList& names, int size)
 {
     const QString file = FindFile(names, size);
-    return file.isEmpty() ? QIcon() : Load(file);
+    return file.isEmpty() ? QIcon() : Load(file, size);
 }

@@ -22,9 +22,10 @@ namespace IconTheme {
 // the nearest size. Empty when no theme has any of them.
 QString FindFile(const QStringList& names, int size, const QStringList& searchPaths = QIcon::themeSearchPaths());
 
-// The icon in that file: a PNG read as PNG, any other file through the icon
-// engine of its type. Null when it cannot be read.
-QIcon Load(const QString& file);
+// The icon in that file: a PNG read as PNG, an SVG drawn at `size` pixels by
+// the SVG image plugin alone. It draws its one picture as it is, without
+// keeping copies in Qt's pixmap cache. Null when the file cannot be read.
+QIcon Load(const QString& file, int size = 16);
 
 // The two together: the first of `names` the themes have, or a null icon.
 QIcon FromTheme(const QStringList& names, int size = 16);

@@ -6,9 +6,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -121,6 +123,31 @@ TEST_F(IconThemeTest, LoadsEachFileAsItsKind)
     ASSERT_FALSE(green.isNull());
     EXPECT_EQ(green.pixelColor(8, 8), QColor(Qt::green));
     EXPECT_TRUE(IconTheme::Load(QString::fromStdString(icons() + "/Child/index.theme")).pixmap(16, 16).isNull());
+}
+
+// Every row's icon is looked up and read anew, so every drawing has a new
+// picture: drawing one must leave nothing behind (Qt's pixmap cache kept a
+// copy and a key of every picture an icon of Qt's own drew).
+TEST_F(IconThemeTest, DrawingANewlyReadIconEachTimeKeepsNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not report the heap's use";
+#else
+    const QString file = QString::fromStdString(icons() + "/Child/16x16/places/exact.png");
+    QImage target(32, 32, QImage::Format_ARGB32);
+    const auto drawMany = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            QPainter painter(&target);
+            IconTheme::Load(file).paint(&painter, QRect(0, 0, 16, 16));
+        }
+    };
+    drawMany(200);
+    const std::size_t before = mallinfo2().uordblks;
+    drawMany(4000);
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 64 * 1024) << "bytes kept by 4,000 drawings: " << after - before;
+    EXPECT_EQ(target.pixelColor(8, 8), QColor(Qt::red));
+#endif
 }
 
 // The installed theme's PNG icons come without Qt's image reader asking every
