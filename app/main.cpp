@@ -1,13 +1,9 @@
 #include "app/Main.h"
 
 #include "app/CommandLine.h"
-#include "app/ControlNames.h"
-#include "app/DropOpener.h"
-#include "app/FileFollower.h"
-#include "app/FindBar.h"
+#include "app/Extensions.h"
 #include "app/OpenPath.h"
-#include "app/ResultsExport.h"
-#include "app/ResultsPrint.h"
+#include "app/WindowIcon.h"
 #include "platform/widgets/Application.h"
 
 #include <QApplication>
@@ -74,23 +70,13 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(nullptr);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ranqor/ranqor.svg")));
+    QApplication::setWindowIcon(WindowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("ranqor"));
 
     Application.Initialize();
     Application.SetTitle("Ranqor");
     Application.CreateForm(Form1);
-    // What the window offers the desktop besides its own behaviour: names for
-    // assistive technologies, and files dropped on it. Then commands on the
-    // shown results, also in the view's context menu in this order: find,
-    // export, print; and the shown file and folder followed on disk, with
-    // Reload and Follow changes after them in that menu.
-    NameControls(*Form1);
-    new DropOpener(*Form1);
-    new FindBar(*Form1);
-    new ResultsExport(*Form1);
-    new ResultsPrint(*Form1);
-    new FileFollower(*Form1);
+    AttachExtensions(*Form1);
     // A path from the command line is opened after the saved settings were
     // restored, so it takes the place of the saved file or folder while the
     // saved colour and size stay; the window is still unseen.

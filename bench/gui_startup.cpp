@@ -18,9 +18,9 @@
 // neither is set.
 
 #ifndef MINIMAL_WINDOW
-#include "app/ControlNames.h"
-#include "app/DropOpener.h"
+#include "app/Extensions.h"
 #include "app/Main.h"
+#include "app/WindowIcon.h"
 #include "platform/widgets/Application.h"
 
 #include <QIcon>
@@ -122,14 +122,13 @@ int runChild(int argc, char** argv)
     g_mainNs = nowNs();
     initResources();
     FirstPaintApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/ranqor/ranqor.svg")));
+    QApplication::setWindowIcon(WindowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("ranqor"));
     g_appNs = nowNs();
     Application.Initialize();
     Application.SetTitle("Ranqor");
     Application.CreateForm(Form1);
-    NameControls(*Form1);
-    new DropOpener(*Form1);
+    AttachExtensions(*Form1);
     g_formNs = nowNs();
     Application.Run();
     return 1; // closed without a paint

@@ -42,8 +42,8 @@ install(FILES ${RANQOR_GENERATED_DIR}/ranqor.1.gz ${RANQOR_GENERATED_DIR}/ranqor
 install(FILES ${RANQOR_PACKAGING_DIR}/debian/copyright ${RANQOR_GENERATED_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ranqor)
 
-# The window's icon is the same SVG, compiled in as ":/ranqor/ranqor.svg". ranqor_gui is a static
-# library, so the program must call Q_INIT_RESOURCE(ranqor) for the linker to keep it.
+# The window's icon is the installed PNG sizes, compiled in as ":/ranqor/<size>.png". ranqor_gui is
+# a static library, so the program must call Q_INIT_RESOURCE(ranqor) for the linker to keep it.
 set_property(TARGET ranqor_gui PROPERTY AUTORCC ON)
 target_sources(ranqor_gui PRIVATE ${RANQOR_PACKAGING_DIR}/ranqor.qrc)
 

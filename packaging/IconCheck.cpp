@@ -1,6 +1,8 @@
 // Checks the application icon the window shows and the PNG sizes that get installed: the icon
-// resource must be linked in and render through the SVG plugin, and every PNG must have the size
-// of the folder it is installed to (the icon theme trusts the folder name).
+// resources must be linked in and render at their sizes, and every PNG must have the size of the
+// folder it is installed to (the icon theme trusts the folder name).
+#include "app/WindowIcon.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -21,8 +23,8 @@ int main(int argc, char** argv)
     }
 
     int failures = 0;
-    const QIcon icon(QStringLiteral(":/ranqor/ranqor.svg"));
-    for (const int size : {16, 48, 256}) {
+    const QIcon icon = WindowIcon();
+    for (const int size : {16, 48, 128}) {
         const QImage image = icon.pixmap(size, size).toImage();
         // The tile's centre is opaque: a missing resource or SVG plugin gives a null or empty image.
         if (image.isNull() || image.width() != size || qAlpha(image.pixel(size / 2, size / 2)) != 255) {

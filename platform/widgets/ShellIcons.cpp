@@ -1,9 +1,12 @@
 #include "platform/widgets/ShellIcons.h"
 
+#include "platform/widgets/IconTheme.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <optional>
@@ -65,24 +68,46 @@ std::optional<QFileInfo> fileInfo(const std::string& path)
 
 } // namespace
 
+// Each icon is taken from the theme by name first (IconTheme, which reads a
+// theme's PNG files without asking every image format plugin about them);
+// Qt's file icon provider answers only where the theme has no such name.
+
 QIcon ShellIcons::Entry(const std::string& path)
 {
     return lookUp(TKind::Entry, path, [&] {
-        if (const auto info = fileInfo(path)) {
-            // A link shows the icon of what it leads to, without a link
-            // emblem, as the shell gives it unasked. Qt would draw its emblem
-            // onto a new picture at each lookup, and every new picture drawn
-            // stays in Qt's pixmap cache, whose keys are never given back.
+        // What the entry is. A link stands for what it leads to, drawn without
+        // a link emblem as the shell gives it unasked: Qt would draw its emblem
+        // onto a new picture at each lookup, and every new picture drawn stays
+        // in Qt's pixmap cache. A name Qt can't spell is asked of the file
+        // system directly, and only its extension is read from its spelling.
+        std::optional<QFileInfo> info = fileInfo(path);
+        bool folder = false;
+        QString name;
+        if (info) {
             if (info->isSymLink() && info->exists()) {
                 const QString target = info->canonicalFilePath();
                 if (!target.isEmpty())
-                    return QFileIconProvider().icon(QFileInfo(target));
+                    info = QFileInfo(target);
             }
-            return QFileIconProvider().icon(*info);
+            folder = info->isDir();
+            name = info->fileName();
+        } else {
+            struct stat st { };
+            folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            name = QFile::decodeName(QByteArray::fromStdString(path));
         }
-        // The theme's icon for what the entry is, then.
-        struct stat st { };
-        const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        QStringList names;
+        if (folder) {
+            names << QStringLiteral("folder");
+        } else {
+            const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+            names << type.iconName() << type.genericIconName();
+        }
+        const QIcon icon = IconTheme::FromTheme(names);
+        if (!icon.isNull())
+            return icon;
+        if (info)
+            return QFileIconProvider().icon(*info);
         return QFileIconProvider().icon(folder ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
     });
 }
@@ -90,14 +115,21 @@ QIcon ShellIcons::Entry(const std::string& path)
 QIcon ShellIcons::VolumeRoot(const std::string& root)
 {
     // The mount table tells no drive type, so every volume shows the theme's drive.
-    return lookUp(TKind::VolumeRoot, root, [] { return QFileIconProvider().icon(QAbstractFileIconProvider::Drive); });
+    return lookUp(TKind::VolumeRoot, root, [] {
+        const QIcon icon = IconTheme::FromTheme({QStringLiteral("drive-harddisk")});
+        return icon.isNull() ? QFileIconProvider().icon(QAbstractFileIconProvider::Drive) : icon;
+    });
 }
 
 QIcon ShellIcons::Folder(bool open)
 {
     return lookUp(open ? TKind::FolderOpen : TKind::FolderClosed, {}, [open] {
-        const QIcon closed = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
-        return open ? QIcon::fromTheme(QStringLiteral("folder-open"), closed) : closed;
+        QStringList names;
+        if (open)
+            names << QStringLiteral("folder-open");
+        names << QStringLiteral("folder");
+        const QIcon icon = IconTheme::FromTheme(names);
+        return icon.isNull() ? QFileIconProvider().icon(QAbstractFileIconProvider::Folder) : icon;
     });
 }
 

@@ -173,8 +173,11 @@ TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
     QFile(dir.filePath("results.csv")).open(QIODevice::WriteOnly);
     EXPECT_FALSE(ShellIcons::Entry(QFile::encodeName(dir.filePath("results.csv")).toStdString()).isNull());
     EXPECT_FALSE(ShellIcons::VolumeRoot("/").isNull());
-    EXPECT_EQ(ShellIcons::Folder(false).name(), QStringLiteral("folder"));
-    EXPECT_EQ(ShellIcons::Folder(true).name(), QStringLiteral("folder-open"));
+    const QImage closed = ShellIcons::Folder(false).pixmap(16, 16).toImage();
+    const QImage open = ShellIcons::Folder(true).pixmap(16, 16).toImage();
+    ASSERT_FALSE(closed.isNull());
+    ASSERT_FALSE(open.isNull());
+    EXPECT_NE(closed, open) << "the open folder has a picture of its own";
 
     TQelFileListBox box;
     box.resize(200, 60);

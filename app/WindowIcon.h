@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's icon for its window and task bar entry, at the sizes desktops
+// ask for. It is read from PNG pictures compiled into the program, as PNG:
+// an SVG would need the SVG engine and its library loaded before the window
+// can show, for a picture the window does not draw itself.
+QIcon WindowIcon();
