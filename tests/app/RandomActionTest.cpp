@@ -1,7 +1,7 @@
 #include "app/AppFixture.h"
-#include "app/ControlNames.h"
-#include "app/DropOpener.h"
+#include "app/Extensions.h"
 #include "app/RandomRun.h"
+#include "app/ResultsPrint.h"
 #include "controls/QelDriveComboBox.h"
 #include "platform/widgets/FilterComboBox.h"
 
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmapCache>
+#include <QPrinter>
 #include <QScrollBar>
 #include <algorithm>
 #include <fstream>
@@ -336,7 +337,9 @@ private:
             {"resize", 3, &RandomUser::resize},
             {"switch away", 1, &RandomUser::switchAway},
             {"drag and drop", 2, &RandomUser::dragAndDrop},
+            {"command", 5, &RandomUser::command},
             {"open folder", 6, &RandomUser::openFolder},
+            {"shown file changes", 2, &RandomUser::shownFileChanges},
             {"listed file goes", 3, &RandomUser::fileGoes},
             {"folder comes and goes", 1, &RandomUser::folderComesAndGoes},
         };
@@ -557,6 +560,43 @@ private:
             [this, urls, pos, drop] { m_input.DragAndDrop(pos, urls, drop); }};
     }
 
+    // The window's commands by their keys: find, find again, reload, copy,
+    // export and print (whose dialogs the answerer takes).
+    Action command()
+    {
+        static const std::vector<std::tuple<int, Qt::KeyboardModifiers, const char*, const char*>> commands {
+            {Qt::Key_F, Qt::ControlModifier, "\x06", "Ctrl+F"}, {Qt::Key_F, Qt::ControlModifier, "\x06", "Ctrl+F"},
+            {Qt::Key_F3, Qt::NoModifier, "", "F3"}, {Qt::Key_F3, Qt::ShiftModifier, "", "Shift+F3"},
+            {Qt::Key_Escape, Qt::NoModifier, "\x1b", "Escape"}, {Qt::Key_F5, Qt::NoModifier, "", "F5"},
+            {Qt::Key_C, Qt::ControlModifier, "\x03", "Ctrl+C"}, {Qt::Key_A, Qt::ControlModifier, "\x01", "Ctrl+A"},
+            {Qt::Key_E, Qt::ControlModifier, "\x05", "Ctrl+E"}, {Qt::Key_P, Qt::ControlModifier, "\x10", "Ctrl+P"}};
+        const auto& [key, mods, text, name] = m_random.Of(commands);
+        return {std::string("key ") + name, [this, key = key, mods = mods, text = text] {
+                    m_input.Key(key, mods, QString::fromLatin1(text));
+                }};
+    }
+
+    // The shown file is written while it is shown, as by a timing system:
+    // a line more, or the file written anew and shorter.
+    Action shownFileChanges()
+    {
+        const std::string path = Form1->QelFileListBox1->FileName();
+        struct stat st { };
+        if (!inside(m_tree.Path(), path) || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
+            || st.st_size > (1 << 20))
+            return {"change no shown file: none of the tree's is shown", [] {}};
+        if (m_random.Percent(70)) {
+            const int place = m_random.Between(1, 999);
+            return {"append a line to " + path, [path, place] {
+                        std::ofstream(path, std::ios::binary | std::ios::app)
+                            << place << "," << 60000 + place << ",N,$F00New " << place << "\r\n";
+                    }};
+        }
+        const int lines = m_random.Between(0, 5);
+        return {"write " + path + " anew with " + std::to_string(lines) + " lines",
+            [path, lines] { std::ofstream(path, std::ios::binary | std::ios::trunc) << results(lines); }};
+    }
+
     // A double click on a folder list entry inside the tree: a walk through it.
     Action openFolder()
     {
@@ -730,8 +770,16 @@ TEST_F(RandomActionTest, ThousandsOfRandomActionsLeaveTheWindowWorking)
     QApplication::setEffectEnabled(Qt::UI_General, false);
     // The window as start-up builds it, with what main() attaches.
     Start();
-    NameControls(*Form1);
-    new DropOpener(*Form1);
+    AttachExtensions(*Form1);
+    // The print dialog is the platform's and not the program's; a print goes
+    // to a PDF file in the tree, as the dialog's "Print to file" would.
+    ResultsPrint* print = Form1->findChild<ResultsPrint*>();
+    ASSERT_NE(print, nullptr);
+    print->AskPrinter = [this](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(tree.Path("printed.pdf")));
+        return true;
+    };
     ASSERT_TRUE(Activate(*Form1));
     const QPointer<TForm1> window(Form1);
 
