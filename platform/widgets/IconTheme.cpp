@@ -328,14 +328,10 @@ public:
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return fitted(size); }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        // The picture at its own size is one pixmap, made once, so whoever
-        // keeps pixmaps by their key keeps one.
         const QSize wanted = fitted(size);
-        if (wanted != m_image.size())
-            return QPixmap::fromImage(m_image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        if (m_pixmap.isNull())
-            m_pixmap = QPixmap::fromImage(m_image);
-        return m_pixmap;
+        return QPixmap::fromImage(wanted == m_image.size()
+                ? m_image
+                : m_image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_image.size()}; }
     QIconEngine* clone() const override { return new ImageIconEngine(m_image); }
@@ -353,7 +349,6 @@ private:
     }
 
     QImage m_image;
-    QPixmap m_pixmap;
 };
 
 } // namespace
@@ -392,14 +387,5 @@ QIcon IconTheme::Load(const QString& file, int size)
 QIcon IconTheme::FromTheme(const QStringList& names, int size)
 {
     const QString file = FindFile(names, size);
-    if (file.isEmpty())
-        return {};
-    // One icon per file and size for the run, so every row of a kind draws
-    // the same picture; a theme holds a bounded number of files.
-    static QHash<QPair<QString, int>, QIcon> loaded;
-    const auto key = qMakePair(file, size);
-    auto found = loaded.find(key);
-    if (found == loaded.end())
-        found = loaded.insert(key, Load(file, size));
-    return *found;
+    return file.isEmpty() ? QIcon() : Load(file, size);
 }

@@ -194,9 +194,8 @@ TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
 }
 
 // The shell gives a link the icon of the file it leads to, as no link emblem
-// is asked for. That is also one picture for every drawing: Qt's link icon is
-// a new picture at each lookup, and Qt keeps every new picture drawn in its
-// pixmap cache, whose book of keys never shrinks again (Qt 6.4).
+// is asked for. (Qt's link icon would also be a new picture at each lookup,
+// each kept in Qt's pixmap cache.)
 TEST(QelFileListBoxTheme, ALinkHasTheIconOfTheFileItLeadsTo)
 {
     QTemporaryDir dir;
@@ -205,10 +204,8 @@ TEST(QelFileListBoxTheme, ALinkHasTheIconOfTheFileItLeadsTo)
     ASSERT_EQ(symlink("race.csv", (folder + "/latest.csv").c_str()), 0);
     const QPixmap target = ShellIcons::Entry(folder + "/race.csv").pixmap(16, 16);
     const QPixmap link = ShellIcons::Entry(folder + "/latest.csv").pixmap(16, 16);
-    const QPixmap again = ShellIcons::Entry(folder + "/latest.csv").pixmap(16, 16);
     ASSERT_FALSE(target.isNull());
     EXPECT_TRUE(link.toImage() == target.toImage()) << "another icon than the file's";
-    EXPECT_EQ(again.cacheKey(), link.cacheKey()) << "a new picture at every lookup";
 }
 
 // Qt spells file names in UTF-8 and cannot look at a file whose name is not
