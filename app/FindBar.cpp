@@ -4,6 +4,7 @@
 #include "controls/QelRichEdit.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/IconTheme.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -22,7 +23,9 @@ constexpr int kMaxQuery = 256;
 QToolButton* makeButton(QWidget* parent, const char* iconName, const QString& fallback, const QString& tip)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(iconName)));
+    // Read as the file list reads its icons: Qt's own theme lookup would ask
+    // every image format plugin about the picture before the window shows.
+    button->setIcon(IconTheme::FromTheme({QString::fromLatin1(iconName)}));
     if (button->icon().isNull())
         button->setText(fallback);
     button->setToolTip(tip);
@@ -44,11 +47,36 @@ FindBar::FindBar(TForm1& form)
     setBackgroundRole(QPalette::Window);
     hide();
 
+    m_findAction = new QAction(QStringLiteral("&Find…"), this);
+    m_findAction->setObjectName(QStringLiteral("FindAction"));
+    m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(m_findAction, &QAction::triggered, this, &FindBar::Open);
+    m_nextAction = new QAction(QStringLiteral("Find Next"), this);
+    m_nextAction->setObjectName(QStringLiteral("FindNextAction"));
+    m_nextAction->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(m_nextAction, &QAction::triggered, this, &FindBar::FindNext);
+    m_previousAction = new QAction(QStringLiteral("Find Previous"), this);
+    m_previousAction->setObjectName(QStringLiteral("FindPreviousAction"));
+    m_previousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(m_previousAction, &QAction::triggered, this, &FindBar::FindPrevious);
+    form.addActions({m_findAction, m_nextAction, m_previousAction});
+    m_view.addAction(m_findAction);
+
+    // The bar follows the view's text area, wherever the window's layout and
+    // the view's scroll bars put it.
+    m_view.installEventFilter(this);
+    m_viewport->installEventFilter(this);
+}
+
+// The bar's controls are made when it first opens: a window that is only
+// looked at never pays for them (a line edit and three icons read from the
+// theme were 8 % of the work of a start).
+void FindBar::build()
+{
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("FindField"));
     m_field->setPlaceholderText(QStringLiteral("Find"));
     m_field->setMaxLength(kMaxQuery);
-    m_field->setClearButtonEnabled(true);
     m_field->setAccessibleName(QStringLiteral("Find"));
     // Reached with Ctrl+F: the Tab key keeps going round the window's own controls.
     m_field->setFocusPolicy(Qt::ClickFocus);
@@ -73,35 +101,20 @@ FindBar::FindBar(TForm1& form)
     connect(m_previousButton, &QToolButton::clicked, this, &FindBar::FindPrevious);
     connect(m_nextButton, &QToolButton::clicked, this, &FindBar::FindNext);
     connect(m_closeButton, &QToolButton::clicked, this, &FindBar::Close);
-
-    m_findAction = new QAction(QStringLiteral("&Find…"), this);
-    m_findAction->setObjectName(QStringLiteral("FindAction"));
-    m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(m_findAction, &QAction::triggered, this, &FindBar::Open);
-    m_nextAction = new QAction(QStringLiteral("Find Next"), this);
-    m_nextAction->setObjectName(QStringLiteral("FindNextAction"));
-    m_nextAction->setShortcut(QKeySequence(Qt::Key_F3));
-    connect(m_nextAction, &QAction::triggered, this, &FindBar::FindNext);
-    m_previousAction = new QAction(QStringLiteral("Find Previous"), this);
-    m_previousAction->setObjectName(QStringLiteral("FindPreviousAction"));
-    m_previousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    connect(m_previousAction, &QAction::triggered, this, &FindBar::FindPrevious);
-    form.addActions({m_findAction, m_nextAction, m_previousAction});
-    m_view.addAction(m_findAction);
-
-    // The bar follows the view's text area, wherever the window's layout and
-    // the view's scroll bars put it.
-    m_view.installEventFilter(this);
-    m_viewport->installEventFilter(this);
+    // The style's clear button is read from a picture whose format Qt
+    // guesses by asking every image format plugin.
+    m_field->setClearButtonEnabled(true);
 }
 
 QString FindBar::Status() const
 {
-    return m_status->text();
+    return m_status ? m_status->text() : QString();
 }
 
 void FindBar::Open()
 {
+    if (!m_field)
+        build();
     if (isHidden()) {
         show();
         raise();

@@ -31,7 +31,7 @@ public:
     QAction* FindAction() const { return m_findAction; }
     QAction* NextAction() const { return m_nextAction; }
     QAction* PreviousAction() const { return m_previousAction; }
-    QLineEdit* Field() const { return m_field; }
+    QLineEdit* Field() const { return m_field; } // made when the bar first opens
     // What the bar says about the search: "2 of 7", "no match", ...
     QString Status() const;
 
@@ -51,6 +51,7 @@ protected:
 private:
     enum class Step { FromSelection, Next, Previous };
 
+    void build();
     void find(Step step);
     // The matches of the field's text in the view's text, found anew when
     // either changed.
