@@ -38,7 +38,7 @@ constexpr int defaultActions = 5000;
 // does not stretch. The sanitizer build is a debug build in which the
 // program's own code runs about ten times slower (Qt's does not): reading past
 // a 10 MB line takes 30 ms here and up to 0.5 s there.
-#ifdef RANQOR_ASAN
+#if defined(__SANITIZE_ADDRESS__)
 constexpr milliseconds workLimit {2500};
 #else
 constexpr milliseconds workLimit {1000};
