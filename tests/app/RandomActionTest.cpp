@@ -411,7 +411,7 @@ private:
                 }};
     }
 
-    struct KeySpec {
+    struct KeyStroke {
         int key;
         const char* text; // what the window system types with it
         const char* name;
@@ -421,7 +421,7 @@ private:
     // modifier, on whatever has the keyboard.
     Action key()
     {
-        static const std::vector<KeySpec> keys {{Qt::Key_Up, "", "Up"}, {Qt::Key_Down, "", "Down"},
+        static const std::vector<KeyStroke> keys {{Qt::Key_Up, "", "Up"}, {Qt::Key_Down, "", "Down"},
             {Qt::Key_Left, "", "Left"}, {Qt::Key_Right, "", "Right"}, {Qt::Key_Home, "", "Home"},
             {Qt::Key_End, "", "End"}, {Qt::Key_PageUp, "", "PageUp"}, {Qt::Key_PageDown, "", "PageDown"},
             {Qt::Key_Return, "\r", "Return"}, {Qt::Key_Enter, "\r", "Enter"}, {Qt::Key_Space, " ", "Space"},
@@ -438,7 +438,7 @@ private:
         static const std::vector<Modifiers> modifiers {{Qt::NoModifier, "", 70}, {Qt::ShiftModifier, "Shift+", 12},
             {Qt::ControlModifier, "Ctrl+", 12}, {Qt::AltModifier, "Alt+", 3},
             {Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+", 3}};
-        KeySpec spec = m_random.Of(keys);
+        KeyStroke stroke = m_random.Of(keys);
         int pick = m_random.Below(100);
         const Modifiers* held = &modifiers.front();
         for (const Modifiers& m : modifiers) {
@@ -447,12 +447,12 @@ private:
                 break;
         }
         // Alt+F4 is the window manager's close, which this run leaves out.
-        if (spec.key == Qt::Key_F4 && held->flags == Qt::AltModifier)
-            spec = {Qt::Key_F3, "", "F3"};
-        if ((spec.key == Qt::Key_Return || spec.key == Qt::Key_Enter) && wouldLeaveTree())
-            spec = {Qt::Key_Down, "", "Down"};
-        return {std::string("key ") + held->prefix + spec.name,
-            [this, spec, flags = held->flags] { m_input.Key(spec.key, flags, QString::fromLatin1(spec.text)); }};
+        if (stroke.key == Qt::Key_F4 && held->flags == Qt::AltModifier)
+            stroke = {Qt::Key_F3, "", "F3"};
+        if ((stroke.key == Qt::Key_Return || stroke.key == Qt::Key_Enter) && wouldLeaveTree())
+            stroke = {Qt::Key_Down, "", "Down"};
+        return {std::string("key ") + held->prefix + stroke.name,
+            [this, stroke, flags = held->flags] { m_input.Key(stroke.key, flags, QString::fromLatin1(stroke.text)); }};
     }
 
     // Letters, digits and signs typed in a quick run, as type-ahead in the
@@ -571,9 +571,8 @@ private:
             {Qt::Key_C, Qt::ControlModifier, "\x03", "Ctrl+C"}, {Qt::Key_A, Qt::ControlModifier, "\x01", "Ctrl+A"},
             {Qt::Key_E, Qt::ControlModifier, "\x05", "Ctrl+E"}, {Qt::Key_P, Qt::ControlModifier, "\x10", "Ctrl+P"}};
         const auto& [key, mods, text, name] = m_random.Of(commands);
-        return {std::string("key ") + name, [this, key = key, mods = mods, text = text] {
-                    m_input.Key(key, mods, QString::fromLatin1(text));
-                }};
+        return {std::string("key ") + name,
+            [this, key = key, mods = mods, text = text] { m_input.Key(key, mods, QString::fromLatin1(text)); }};
     }
 
     // The shown file is written while it is shown, as by a timing system:
