@@ -3,7 +3,6 @@
 #include "app/Main.h"
 #include "controls/QelFileListBox.h"
 #include "controls/QelRichEdit.h"
-#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Registry.h"
@@ -326,7 +325,7 @@ void FileFollower::reportInStatusBar(const std::string& message)
     TStatusBar& bar = *m_form.StatusBar1;
     if (m_statusShown.empty() || bar.SimpleText() != m_statusShown)
         m_statusBefore = bar.SimpleText();
-    const std::string name = ToCodePage(QFile::decodeName(QByteArray::fromStdString(FileSystem::NameOf(m_shown))));
+    const std::string name = QFile::decodeName(QByteArray::fromStdString(FileSystem::NameOf(m_shown))).toStdString();
     m_statusShown = oneLine("Reading " + name + " again: " + ErrorReportText(message));
     bar.SetSimpleText(m_statusShown);
 }

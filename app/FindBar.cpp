@@ -2,7 +2,7 @@
 
 #include "app/Main.h"
 #include "controls/QelRichEdit.h"
-#include "platform/core/CodePage.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/IconTheme.h"
 
@@ -156,10 +156,7 @@ const std::vector<TextMatch>& FindBar::matches()
     const RichEditDocument& doc = m_view.Document();
     const QString query = m_field->text();
     if (query != m_matchesQuery || doc.ContentRevision() != m_matchesRevision) {
-        const std::string needle = ToCodePage(query);
-        // A character the code page lacks stands in no results file.
-        const bool representable = FromCodePage(needle) == query;
-        m_matches = representable ? FindIgnoringCase(doc.Text(), needle) : std::vector<TextMatch> {};
+        m_matches = FindIgnoringCase(doc.Text(), FromQString(query));
         m_matchesQuery = query;
         m_matchesRevision = doc.ContentRevision();
     }

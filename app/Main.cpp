@@ -156,7 +156,7 @@ void TForm1::WritelnResults(const std::string& FileName)
     ::WritelnResults(QelRichEdit1->Document(), FileName);
 }
 
-void TForm1::WritelnNik(const std::string& Nik)
+void TForm1::WritelnNik(std::u32string_view Nik)
 {
     ::WritelnNik(QelRichEdit1->Document(), Nik);
 }

@@ -32,7 +32,7 @@ public:
 
     void QelFileListBox1Change(TObject* Sender);
     void WritelnResults(const std::string& FileName);
-    void WritelnNik(const std::string& Nik);
+    void WritelnNik(std::u32string_view Nik);
     void QelRichEdit1MouseWheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
     void QelRichEdit1MouseWheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
     void QelRichEdit1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

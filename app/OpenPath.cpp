@@ -2,7 +2,6 @@
 
 #include "app/Main.h"
 #include "controls/QelFileListBox.h"
-#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystem.h"
 #include "platform/widgets/ErrorReport.h"
@@ -67,8 +66,8 @@ void OpenPath(TForm1& form, const std::string& path)
         const std::string full = path.empty() ? path : FileSystem::Normalize(path);
         const std::string problem = OpenPathProblem(form, path);
         if (!problem.empty()) {
-            // The message is program text in the code page; the path is the file system's.
-            throw EInOutError(ToCodePage(QStringLiteral("Cannot open \"%1\": ").arg(shownPath(full))) + problem, 0);
+            // The path as the file system's names decode, in the program's UTF-8.
+            throw EInOutError(QStringLiteral("Cannot open \"%1\": ").arg(shownPath(full)).toStdString() + problem, 0);
         }
         TQelFileListBox& list = *form.QelFileListBox1;
         try {

@@ -4,7 +4,6 @@
 #include "app/ResultsPages.h"
 #include "app/ShownResults.h"
 #include "controls/QelRichEdit.h"
-#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystem.h"
 #include "platform/widgets/ErrorReport.h"
@@ -41,10 +40,10 @@ std::string encoded(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The name of a file as a message shows it; messages are in the code page.
+// The name of a file as a message shows it.
 std::string shownName(const std::string& path)
 {
-    return ToCodePage(QStringLiteral("\"%1\"").arg(decoded(FileSystem::NameOf(path))));
+    return QStringLiteral("\"%1\"").arg(decoded(FileSystem::NameOf(path))).toStdString();
 }
 
 // The platform's save dialog. The extension the name is given decides the
@@ -117,7 +116,7 @@ bool ResultsExport::Export(const Target& target)
         // QSaveFile unless it was renamed over the target.
         QSaveFile file(path);
         auto failed = [&] {
-            return Exception("Cannot save " + shownName(target.path) + ": " + ToCodePage(file.errorString()));
+            return Exception("Cannot save " + shownName(target.path) + ": " + file.errorString().toStdString());
         };
         // Unbuffered: the data is written in one go, and a buffer written
         // out later could fail without a reason.

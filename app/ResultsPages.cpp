@@ -1,7 +1,7 @@
 #include "app/ResultsPages.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/RichEdit.h"
 
 #include <QApplication>
@@ -106,13 +106,20 @@ private:
         const int end = line + 1 < static_cast<int>(m_lineStarts.size())
             ? m_lineStarts[static_cast<std::size_t>(line) + 1] - 2
             : m_doc.Length();
-        const std::string_view bytes
-            = std::string_view(m_doc.Text())
+        const std::u32string_view characters
+            = std::u32string_view(m_doc.Text())
                   .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-        auto text = std::make_unique<QTextLayout>(FromCodePage(bytes), m_font, &m_device);
+        auto text = std::make_unique<QTextLayout>(ToQString(characters), m_font, &m_device);
+        // Qt counts UTF-16 units: a character outside the Basic Multilingual
+        // Plane is two of them.
+        std::vector<int> units {0};
+        units.reserve(characters.size() + 1);
+        for (char32_t c : characters)
+            units.push_back(units.back() + (c > 0xFFFF ? 2 : 1));
         QList<QTextLayout::FormatRange> formats;
         m_doc.ForEachRun(start, end, [&](int from, int to, const CharAttributes& attributes) {
-            formats.append({from - start, to - from, m_view.CharFormat(attributes)});
+            const int first = units[static_cast<std::size_t>(from - start)];
+            formats.append({first, units[static_cast<std::size_t>(to - start)] - first, m_view.CharFormat(attributes)});
         });
         text->setFormats(formats);
         QTextOption option;

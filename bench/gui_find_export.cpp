@@ -50,9 +50,9 @@ TRichEdit& fullView()
     return *g_view;
 }
 
-void BM_FindIgnoringCase(benchmark::State& state, std::string needle)
+void BM_FindIgnoringCase(benchmark::State& state, std::u32string needle)
 {
-    const std::string& text = fullView().Document().Text();
+    const std::u32string& text = fullView().Document().Text();
     std::size_t found = 0;
     for (auto _ : state) {
         const auto matches = FindIgnoringCase(text, needle);
@@ -60,17 +60,17 @@ void BM_FindIgnoringCase(benchmark::State& state, std::string needle)
         benchmark::DoNotOptimize(matches.data());
     }
     state.counters["matches"] = static_cast<double>(found);
-    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["chars"] = static_cast<double>(text.size());
 }
-BENCHMARK_CAPTURE(BM_FindIgnoringCase, one_letter, std::string("a"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FindIgnoringCase, a_name, std::string("joanna"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FindIgnoringCase, cyrillic, std::string("\xEF\xE5\xF2\xF0\xEE\xE2"))
+BENCHMARK_CAPTURE(BM_FindIgnoringCase, one_letter, std::u32string(U"a"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindIgnoringCase, a_name, std::u32string(U"joanna"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindIgnoringCase, cyrillic, std::u32string(U"\u043F\u0435\u0442\u0440\u043E\u0432"))
     ->Unit(benchmark::kMicrosecond);
 // The field's longest text, nearly matching everywhere: the search's worst case.
 void BM_FindWorstCase(benchmark::State& state)
 {
-    const std::string text(RichEditDocument::kCapacity, 'a');
-    const std::string needle = "b" + std::string(255, 'a');
+    const std::u32string text(RichEditDocument::kCapacity, U'a');
+    const std::u32string needle = U"b" + std::u32string(255, U'a');
     for (auto _ : state)
         benchmark::DoNotOptimize(FindIgnoringCase(text, needle).size());
 }

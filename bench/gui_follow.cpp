@@ -25,6 +25,7 @@
 #include "controls/QelRichEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/Application.h"
 #include "results/ResultsDisplay.h"
 
@@ -142,7 +143,7 @@ protected:
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;
-        if (paintedNs < 0 && !wanted.empty() && m_view.Document().Text().find(wanted) != std::string::npos) {
+        if (paintedNs < 0 && !wanted.empty() && ToUtf8(m_view.Document().Text()).find(wanted) != std::string::npos) {
             paintedNs = nowNs();
             if (loop)
                 loop->quit();

@@ -6,8 +6,8 @@
 //
 // --show keeps the filled view on screen for a look at it (under Xvfb, say).
 
-#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/RichEdit.h"
 
 #include <QApplication>
@@ -155,8 +155,8 @@ int main(int argc, char** argv)
                 a.style.Contains(TFontStyle::fsBold) ? 'B' : '-', a.style.Contains(TFontStyle::fsItalic) ? 'I' : '-',
                 a.style.Contains(TFontStyle::fsUnderline) ? 'U' : '-',
                 a.style.Contains(TFontStyle::fsStrikeOut) ? 'S' : '-',
-                qPrintable(FromCodePage(
-                    doc.Text().substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)))));
+                qPrintable(
+                    ToQString(doc.Text().substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)))));
         });
         view.Document().SetSelection(150, 210);
         view.show();

@@ -14,12 +14,12 @@ void TQelRichEdit::WMKeyDown(std::uint16_t& key, TShiftState shift)
         m_insertMode = !m_insertMode;
 }
 
-void TQelRichEdit::WMChar(char& key)
+void TQelRichEdit::WMChar(char32_t& key)
 {
     RichEditDocument& doc = Document();
     // Overwrite: take the character after the caret into the selection, so
     // the typed one replaces it. At the end of the text there is none.
-    if (static_cast<unsigned char>(key) >= 32 && doc.SelLength() == 0 && !m_insertMode && !ReadOnly()) {
+    if (key >= 32 && doc.SelLength() == 0 && !m_insertMode && !ReadOnly()) {
         doc.SetSelection(doc.SelStart(), doc.SelStart() + 1);
         ScrollCaretIntoView();
     }

@@ -22,7 +22,7 @@ public:
 
 protected:
     void WMKeyDown(std::uint16_t& key, TShiftState shift) override;
-    void WMChar(char& key) override;
+    void WMChar(char32_t& key) override;
     void WMPaint(QPaintEvent* event) override;
     void WMSetFocus(Qt::FocusReason reason) override;
     void WMNCHitTest(QPoint point) override;

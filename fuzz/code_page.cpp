@@ -36,11 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i)
         require(text[static_cast<qsizetype>(i)].unicode() == CodePageToUnicode(data[i]));
 
-    // The headless renderer's UTF-8 is Qt's UTF-8 of the same characters.
-    const std::string utf8 = DecodeToUtf8(bytes, Controls::Kept);
-    require(QString::fromUtf8(utf8) == text && text.toUtf8().toStdString() == utf8);
-    const QString shown = QString::fromUtf8(DecodeToUtf8(bytes, Controls::Shown));
-    require(shown.size() == text.size() && shown.toUtf8().toStdString() == DecodeToUtf8(bytes, Controls::Shown));
+    // The code page's text for a terminal: as many characters, none a control.
+    const std::string utf8 = text.toUtf8().toStdString();
+    const QString shown = QString::fromUtf8(Utf8Text(utf8, Controls::Shown));
+    require(shown.size() == text.size());
     requireNoControls(shown);
 
     // The same bytes as UTF-8 from outside (a file name): valid and harmless

@@ -6,9 +6,9 @@
 
 #include "fuzz/support/InputFile.h"
 #include "fuzz/support/Require.h"
-#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
+#include "platform/core/Unicode.h"
 #include "results/RenderFormats.h"
 #include "results/ResultsDisplay.h"
 
@@ -113,13 +113,13 @@ void requireJsonOfDocument(const std::string& json, const RichEditDocument& doc,
     const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
     require(parseError.error == QJsonParseError::NoError && parsed.isObject());
     const QJsonObject object = parsed.object();
-    require(object.value(QStringLiteral("text")).toString() == FromCodePage(doc.Text()));
+    require(object.value(QStringLiteral("text")).toString() == ToQString(doc.Text()));
     require(object.value(QStringLiteral("lineCount")).toInt(-1) == doc.Lines().Count());
     require(object.value(QStringLiteral("caret")).toInt(-1) == doc.SelStart());
     require(object.value(QStringLiteral("runs")).toArray().size() == static_cast<qsizetype>(doc.Runs().size()));
     if (error) {
         const QJsonObject e = object.value(QStringLiteral("error")).toObject();
-        require(e.value(QStringLiteral("message")).toString() == FromCodePage(error->Message()));
+        require(e.value(QStringLiteral("message")).toString() == QString::fromStdString(error->Message()));
     } else {
         require(object.value(QStringLiteral("error")).isNull());
     }
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     requireSafe(json, false);
     requireJsonOfDocument(json, doc, raised);
     if (raised)
-        requireSafe(DecodeToUtf8(raised->Message(), Controls::Shown), false);
+        requireSafe(Utf8Text(raised->Message(), Controls::Shown), false);
     requireSafe(Utf8Text(title, Controls::Shown), false);
 
     // Text for a pipe keeps every character; it is still UTF-8.

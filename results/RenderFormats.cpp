@@ -1,63 +1,12 @@
 #include "results/RenderFormats.h"
 
-#include "platform/core/CodePageTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
+#include "platform/core/Unicode.h"
 
 #include <cstdio>
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// A file name is the system's UTF-8; a byte that does not fit it shows as
-// the replacement character.
-std::u32string decodeUtf8(std::string_view text)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1
-            : (lead >> 5) == 0x6       ? 2
-            : (lead >> 4) == 0xE       ? 3
-            : (lead >> 3) == 0x1E      ? 4
-                                       : 0;
-        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && c >= smallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        out.push_back(valid ? c : U'\uFFFD');
-        i += valid ? static_cast<std::size_t>(length) : 1;
-    }
-    return out;
-}
-
-char32_t decode(char byte)
-{
-    return CodePageToUnicode(static_cast<unsigned char>(byte));
-}
 
 bool isControl(char32_t c)
 {
@@ -66,8 +15,8 @@ bool isControl(char32_t c)
 
 // What a terminal is given for a character that is not a line break: a
 // control as its picture (U+2400 onwards, U+2421 for delete), a C1 control
-// (the code page's one undefined byte decodes to one) as the replacement
-// character. A tab moves the cursor harmlessly and stays.
+// (the Cyrillic code page's one undefined byte decodes to one) as the
+// replacement character. A tab moves the cursor harmlessly and stays.
 char32_t shown(char32_t c)
 {
     if (c == U'\t' || !isControl(c))
@@ -77,13 +26,8 @@ char32_t shown(char32_t c)
     return c == 0x7F ? 0x2421 : 0xFFFD;
 }
 
-char32_t visible(char byte)
-{
-    return shown(decode(byte));
-}
-
 // The view's only line break: CR LF.
-bool isLineBreakAt(const std::string& text, std::size_t pos)
+bool isLineBreakAt(const std::u32string& text, std::size_t pos)
 {
     return text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n';
 }
@@ -165,15 +109,14 @@ void appendHtmlEscaped(std::string& out, char32_t c)
         out += "&quot;";
         break;
     default:
-        appendUtf8(out, c);
+        AppendUtf8(out, c);
     }
 }
 
-void appendJsonString(std::string& out, std::string_view bytes)
+void appendJsonString(std::string& out, std::u32string_view text)
 {
     out.push_back('"');
-    for (char byte : bytes) {
-        const char32_t c = decode(byte);
+    for (char32_t c : text) {
         switch (c) {
         case U'"':
             out += "\\\"";
@@ -196,23 +139,19 @@ void appendJsonString(std::string& out, std::string_view bytes)
                 std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
                 out += buf;
             } else {
-                appendUtf8(out, c);
+                AppendUtf8(out, c);
             }
         }
     }
     out.push_back('"');
 }
 
-} // namespace
-
-std::string DecodeToUtf8(std::string_view bytes, Controls controls)
+void appendJsonString(std::string& out, std::string_view utf8)
 {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char byte : bytes)
-        appendUtf8(out, controls == Controls::Shown ? visible(byte) : decode(byte));
-    return out;
+    appendJsonString(out, FromUtf8(utf8));
 }
+
+} // namespace
 
 std::string Utf8Text(std::string_view utf8, Controls controls)
 {
@@ -220,14 +159,14 @@ std::string Utf8Text(std::string_view utf8, Controls controls)
         return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
-    for (char32_t c : decodeUtf8(utf8))
-        appendUtf8(out, shown(c));
+    for (char32_t c : FromUtf8(utf8))
+        AppendUtf8(out, shown(c));
     return out;
 }
 
 std::string RenderText(const RichEditDocument& doc, Controls controls)
 {
-    const std::string& text = doc.Text();
+    const std::u32string& text = doc.Text();
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
@@ -236,7 +175,7 @@ std::string RenderText(const RichEditDocument& doc, Controls controls)
             ++pos;
             continue;
         }
-        appendUtf8(out, controls == Controls::Shown ? visible(text[pos]) : decode(text[pos]));
+        AppendUtf8(out, controls == Controls::Shown ? shown(text[pos]) : text[pos]);
     }
     if (!out.empty() && out.back() != '\n')
         out.push_back('\n');
@@ -245,7 +184,7 @@ std::string RenderText(const RichEditDocument& doc, Controls controls)
 
 std::string RenderAnsi(const RichEditDocument& doc)
 {
-    const std::string& text = doc.Text();
+    const std::u32string& text = doc.Text();
     std::string out;
     out.reserve(text.size() * 2);
     bool open = false; // an escape sequence is in effect and needs a reset
@@ -269,7 +208,7 @@ std::string RenderAnsi(const RichEditDocument& doc)
                 open = !sgr.empty();
                 started = true;
             }
-            appendUtf8(out, visible(text[pos]));
+            AppendUtf8(out, shown(text[pos]));
             ++pos;
         }
     }
@@ -282,12 +221,12 @@ std::string RenderAnsi(const RichEditDocument& doc)
 
 std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
 {
-    const std::string& text = doc.Text();
+    const std::u32string& text = doc.Text();
     const std::string background = hexColor(ColorToRGB(clWindow));
     const std::string windowText = hexColor(ColorToRGB(clWindowText));
 
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-    for (char32_t c : decodeUtf8(title))
+    for (char32_t c : FromUtf8(title))
         appendHtmlEscaped(out, shown(c));
     out += "</title>\n<style>\n"
            "body { margin: 0; background: "
@@ -307,7 +246,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
                 pos += 2;
                 continue;
             }
-            appendHtmlEscaped(out, visible(text[pos]));
+            appendHtmlEscaped(out, shown(text[pos]));
             ++pos;
         }
         if (!css.empty())

@@ -7,13 +7,12 @@ class Exception;
 class RichEditDocument;
 
 // A results view's document written out for a terminal, a browser or a
-// program. The document's bytes are Windows-1251 text; every output is UTF-8.
-// Only CR LF separates lines, as in the view.
+// program. Every output is UTF-8. Only CR LF separates lines, as in the view.
 //
 // Text from a file may hold control characters (escape, bell, ...). Where it
 // can reach a terminal they are shown as their pictures (U+2400 to U+2421;
-// tab stays a tab, a C1 control or undefined byte shows as U+FFFD), so a file
-// cannot recolour, retitle or clear the terminal or set its clipboard.
+// tab stays a tab, a C1 control shows as U+FFFD), so a file cannot recolour,
+// retitle or clear the terminal or set its clipboard.
 
 // What becomes of control characters in text from outside.
 enum class Controls {
@@ -35,14 +34,12 @@ std::string RenderAnsi(const RichEditDocument& doc);
 std::string RenderHtml(const RichEditDocument& doc, std::string_view title);
 
 // One JSON object: {"text", "runs": [{"start", "end", "color", "style"}],
-// "lineCount", "caret", "error": null or {"class", "message"}}. The text and
-// message are exact; every control character in them is written as a \u
-// escape, so the output holds none.
+// "lineCount", "caret", "error": null or {"class", "message"}}. Positions
+// count characters, as the view does. The text and message are exact; every
+// control character in them is written as a \u escape, so the output holds none.
 std::string RenderJson(const RichEditDocument& doc, const Exception* error);
 
-// A single-byte text (an error message) as UTF-8.
-std::string DecodeToUtf8(std::string_view bytes, Controls controls);
-
-// UTF-8 text from outside (a file name, an argument) for a terminal: control
-// characters shown, and bytes that are no UTF-8 as U+FFFD. Kept: unchanged.
+// UTF-8 text from outside (a file name, an argument, an error message that
+// quotes a file) for a terminal: control characters shown, and bytes that are
+// no UTF-8 as U+FFFD. Kept: unchanged.
 std::string Utf8Text(std::string_view utf8, Controls controls);

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Unicode.h"
 #include "results/RaceTime.h"
 #include "results/ResultsFile.h"
 #include "results/ResultsRecord.h"
@@ -17,34 +18,41 @@ namespace {
 // stops when the view is full.
 constexpr std::size_t kLongestLine = RichEditDocument::kCapacity;
 
-// Shows where a quoted field was cut off ("…" in the program's code page).
-constexpr char kEllipsis = '\x85';
+// Shows where a quoted field was cut off.
+constexpr std::string_view kEllipsis = "\u2026";
 
 // The race time of a line that was cut off. With one comma in what was read,
 // the time field runs on past the cut, longer than any view could show: it is
 // quoted as far as it was read.
-std::string cutLineRaceTime(const std::string& line, const ResultsRecord& record, const std::string& time)
+std::string cutLineRaceTime(const std::u32string& line, const ResultsRecord& record, const std::string& time)
 {
-    if (std::count(line.begin(), line.end(), ',') == 1)
-        throw EConvertError::InvalidInteger(std::string(record.name) + kEllipsis);
+    if (std::count(line.begin(), line.end(), U',') == 1)
+        throw EConvertError::InvalidInteger(ToUtf8(record.name) + std::string(kEllipsis));
     return FormatRaceTime(time);
 }
 
 // Appending is setting the selected text to itself followed by the text;
 // with nothing selected that inserts at the caret.
-void append(RichEditDocument& view, std::string_view text)
+void append(RichEditDocument& view, std::u32string_view text)
 {
-    std::string selText = view.SelText();
+    std::u32string selText = view.SelText();
     selText.append(text);
     view.SetSelText(selText);
 }
 
-// "$RGB": each digit 0..15 times 15, so a component is 0..225.
-bool markupColor(char red, char green, char blue, TColor& color)
+// The value of a hexadecimal digit; -1 for any other character, every
+// character outside ASCII included.
+int hexDigitValue(char32_t c)
 {
-    const int r = HexDigitValue(red);
-    const int g = HexDigitValue(green);
-    const int b = HexDigitValue(blue);
+    return c < 0x80 ? HexDigitValue(static_cast<char>(c)) : -1;
+}
+
+// "$RGB": each digit 0..15 times 15, so a component is 0..225.
+bool markupColor(char32_t red, char32_t green, char32_t blue, TColor& color)
+{
+    const int r = hexDigitValue(red);
+    const int g = hexDigitValue(green);
+    const int b = hexDigitValue(blue);
     if (r < 0 || g < 0 || b < 0)
         return false;
     color = r * 15 + 256 * (g * 15) + 65536 * (b * 15);
@@ -53,14 +61,14 @@ bool markupColor(char red, char green, char blue, TColor& color)
 
 } // namespace
 
-void WritelnNik(RichEditDocument& view, std::string_view name)
+void WritelnNik(RichEditDocument& view, std::u32string_view name)
 {
     TTextAttributes& attributes = view.SelAttributes();
-    append(view, "   ");
+    append(view, U"   ");
 
     std::size_t i = 0;
     while (i < name.size()) {
-        if (name[i] != '$') {
+        if (name[i] != U'$') {
             append(view, name.substr(i, 1));
             ++i;
             continue;
@@ -69,7 +77,7 @@ void WritelnNik(RichEditDocument& view, std::string_view name)
         // (it falls to the colour branch below, which finds it cut short).
         const bool lastCharacter = i + 1 == name.size();
         std::size_t length = lastCharacter ? 1 : 2;
-        switch (lastCharacter ? '\0' : name[i + 1]) {
+        switch (lastCharacter ? U'\0' : name[i + 1]) {
         case 'i':
         case 'I':
             attributes.SetStyle({TFontStyle::fsItalic});
@@ -95,7 +103,7 @@ void WritelnNik(RichEditDocument& view, std::string_view name)
         case 'W':
             break;
         case '$':
-            append(view, "$");
+            append(view, U"$");
             break;
         default: {
             // A colour code: "$" and up to three more characters, as far as
@@ -112,13 +120,16 @@ void WritelnNik(RichEditDocument& view, std::string_view name)
     }
 }
 
-void WritelnResults(RichEditDocument& view, const std::string& fileName)
+void WritelnResults(
+    RichEditDocument& view, const std::string& fileName, const ResultsOptions& options, TextEncoding* used)
 {
     view.Clear();
-    ResultsFile file(fileName); // closes itself when an exception leaves
-    std::string line;
-    std::string place;
-    std::string time;
+    ResultsFile file(fileName, options.encoding); // closes itself when an exception leaves
+    if (used)
+        *used = file.Encoding();
+    std::u32string line;
+    std::u32string place;
+    std::u32string text;
     TTextAttributes& attributes = view.SelAttributes();
 
     while (!file.Eof()) {
@@ -126,20 +137,28 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName)
         const ResultsRecord record = ResultsRecord::Split(line);
         place.assign(record.place);
         if (place.size() < 2)
-            place.insert(0, 2 - place.size(), ' ');
-        time.assign(record.time);
+            place.insert(0, 2 - place.size(), U' ');
+        // The time is ASCII digits or it is invalid; its text is quoted in
+        // the error as the characters it holds.
+        const std::string time = ToUtf8(record.time);
         const std::string raceTime = wholeLine ? FormatRaceTime(time) : cutLineRaceTime(line, record, time);
 
         attributes.SetColor(clBlack);
         attributes.SetPitch(TFontPitch::fpFixed);
-        view.SetSelText(place + "   " + raceTime);
+        text.assign(place);
+        text.append(U"   ");
+        text.append(raceTime.begin(), raceTime.end()); // ASCII
+        view.SetSelText(text);
         WritelnNik(view, record.name);
         attributes.SetColor(clBlack);
         attributes.SetStyle({});
-        append(view, "   (" + std::string(record.bracket) + ")");
+        text.assign(U"   (");
+        text.append(record.bracket);
+        text.append(U")");
+        append(view, text);
         if (!wholeLine)
             throw EOutOfResources::LineInsertion();
-        view.Lines().Add("");
+        view.Lines().Add(std::u32string_view());
     }
     file.Close();
 

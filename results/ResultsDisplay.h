@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TextEncoding.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,17 +14,28 @@ class RichEditDocument;
 // The line shown when a file yields no record.
 inline constexpr std::string_view kNoRecordsNotice = "Don`t choise file Ranqor BRV...";
 
+// How a results file is read and shown, beyond the fixed layout.
+struct ResultsOptions {
+    // The file's encoding, or Automatic to decide it from the file.
+    EncodingChoice encoding = EncodingChoice::Automatic;
+};
+
 // Clears view, then writes one line per record of the results file fileName:
 // place (at least 2 wide), "   ", race time, "   ", the name with its markup,
 // "   (", the bracket field, ")", a line break. A record is worked out in full
 // before its first write, so it is written whole or not at all. With no record
 // written, the notice line. Passes on EInOutError (open, read, close),
 // EConvertError (invalid time field) and EOutOfResources (view full); what was
-// written stays. The file is closed on every path.
-void WritelnResults(RichEditDocument& view, const std::string& fileName);
+// written stays. The file is closed on every path. Every rule counts
+// characters; fileName is the path's bytes. When `used` is given it receives
+// the encoding the file was read in, as soon as that is decided (also when
+// the reading then fails).
+void WritelnResults(RichEditDocument& view, const std::string& fileName, const ResultsOptions& options = {},
+    TextEncoding* used = nullptr);
 
 // Appends "   " and then name one character per write, turning its markup
 // codes into colour and style changes: $i italic, $s underline, $g black,
 // $z black and plain, $$ a "$", $m $n $w nothing, and $RGB a colour with each
-// hexadecimal digit times 15. Raises nothing.
-void WritelnNik(RichEditDocument& view, std::string_view name);
+// hexadecimal digit times 15. The codes' letters and digits are ASCII; any
+// other character is none of them. Raises nothing.
+void WritelnNik(RichEditDocument& view, std::u32string_view name);

@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-constexpr char kCtrlZ = 26;
+constexpr char32_t kCarriageReturn = 13;
+constexpr char32_t kLineFeed = 10;
+constexpr char32_t kCtrlZ = 26;
 
-// The bytes at which a line's text stops: a line end or the end of the data.
-// All three lie below 27, so almost every byte is passed with one comparison.
-constexpr bool isLineStop(char c)
+// The characters at which a line's text stops: a line end or the end of the
+// data. All three lie below 27, so almost every character is passed with one
+// comparison.
+constexpr bool isLineStop(char32_t c)
 {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= kCtrlZ && (byte == kCarriageReturn || byte == kLineFeed || byte == kCtrlZ);
+    return c <= kCtrlZ && (c == kCarriageReturn || c == kLineFeed || c == kCtrlZ);
 }
 
 // open() and stat() say ENOENT both for a missing file and for a missing
@@ -49,7 +49,7 @@ void requireRegularFile(const struct stat& st)
 
 } // namespace
 
-ResultsFile::ResultsFile(const std::string& path)
+ResultsFile::ResultsFile(const std::string& path, EncodingChoice encoding)
 {
     struct stat st { };
     if (::stat(path.c_str(), &st) != 0)
@@ -65,12 +65,20 @@ ResultsFile::ResultsFile(const std::string& path)
         if (::fstat(m_fd, &st) != 0)
             throw EInOutError::FromErrno(errno);
         requireRegularFile(st);
+        // The window that decides the encoding, and one byte more to know
+        // whether the file goes on past it.
+        m_head.resize(kEncodingWindow + 1);
+        m_head.resize(readBytes(m_head.data(), m_head.size()));
+        const EncodingDecision decision = DecideEncoding(m_head, false, encoding);
+        m_decoder = std::make_unique<TextDecoder>(decision.encoding);
+        m_headStart = decision.markLength;
+        m_endOfFile = m_head.size() <= kEncodingWindow;
+        m_buffer = std::make_unique<char[]>(kBufferSize);
     } catch (...) {
         ::close(m_fd);
         m_fd = -1;
         throw;
     }
-    m_buffer = std::make_unique<char[]>(kBufferSize);
 }
 
 ResultsFile::~ResultsFile()
@@ -90,46 +98,71 @@ void ResultsFile::Close()
         throw EInOutError::FromErrno(errno);
 }
 
+std::size_t ResultsFile::readBytes(char* into, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, into + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EInOutError::FromErrno(errno);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 bool ResultsFile::fill()
 {
-    if (m_endOfFile || m_fd < 0)
-        return false;
-    ssize_t n;
-    do {
-        n = ::read(m_fd, m_buffer.get(), kBufferSize);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        throw EInOutError::FromErrno(errno);
+    m_chars.clear();
     m_pos = 0;
-    m_end = static_cast<std::size_t>(n);
-    if (n == 0)
-        m_endOfFile = true;
-    return n > 0;
+    while (m_chars.empty()) {
+        if (!m_head.empty()) {
+            // m_endOfFile already tells whether the file ended within the head.
+            m_decoder->Decode(std::string_view(m_head).substr(m_headStart), m_endOfFile, m_chars);
+            m_head = std::string();
+            continue;
+        }
+        if (m_endOfFile || m_fd < 0)
+            return false;
+        ssize_t n;
+        do {
+            n = ::read(m_fd, m_buffer.get(), kBufferSize);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            throw EInOutError::FromErrno(errno);
+        m_endOfFile = n == 0;
+        // At the end a sequence left unfinished is a fault, shown as such.
+        m_decoder->Decode(std::string_view(m_buffer.get(), static_cast<std::size_t>(n)), m_endOfFile, m_chars);
+    }
+    return true;
 }
 
 bool ResultsFile::Eof()
 {
     if (m_endOfData)
         return true;
-    if (m_pos == m_end && !fill())
+    if (m_pos == m_chars.size() && !fill())
         return true;
-    if (m_buffer[m_pos] == kCtrlZ)
+    if (m_chars[m_pos] == kCtrlZ)
         m_endOfData = true;
     return m_endOfData;
 }
 
-bool ResultsFile::ReadLine(std::string& line, std::size_t limit)
+bool ResultsFile::ReadLine(std::u32string& line, std::size_t limit)
 {
     line.clear();
     if (m_endOfData)
         return true;
     for (;;) {
-        if (m_pos == m_end && !fill())
+        if (m_pos == m_chars.size() && !fill())
             return true;
-        const char* begin = m_buffer.get() + m_pos;
-        const char* end = m_buffer.get() + m_end;
-        const char* last = begin + std::min(static_cast<std::size_t>(end - begin), limit - line.size());
-        const char* stop = begin;
+        const char32_t* begin = m_chars.data() + m_pos;
+        const char32_t* end = m_chars.data() + m_chars.size();
+        const char32_t* last = begin + std::min(static_cast<std::size_t>(end - begin), limit - line.size());
+        const char32_t* stop = begin;
         while (stop != last && !isLineStop(*stop))
             ++stop;
         line.append(begin, stop);
@@ -146,9 +179,9 @@ bool ResultsFile::ReadLine(std::string& line, std::size_t limit)
         if (*stop == kLineFeed)
             return true;
         // A carriage return takes a line feed right after it into the same line end.
-        if (m_pos == m_end && !fill())
+        if (m_pos == m_chars.size() && !fill())
             return true;
-        if (m_buffer[m_pos] == kLineFeed)
+        if (m_chars[m_pos] == kLineFeed)
             ++m_pos;
         return true;
     }

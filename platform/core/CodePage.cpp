@@ -10,7 +10,6 @@ namespace {
 struct Tables {
     std::array<char16_t, 256> toUnicode {};
     QHash<char16_t, unsigned char> fromUnicode;
-    std::array<unsigned char, 256> folded {};
 
     Tables()
     {
@@ -18,12 +17,6 @@ struct Tables {
             const char16_t ch = CodePageToUnicode(static_cast<unsigned char>(b));
             toUnicode[static_cast<std::size_t>(b)] = ch;
             fromUnicode.insert(ch, static_cast<unsigned char>(b));
-        }
-        for (int b = 0; b < 256; ++b) {
-            const char16_t fold = QChar(toUnicode[static_cast<std::size_t>(b)]).toCaseFolded().unicode();
-            auto it = fromUnicode.constFind(fold);
-            // A fold outside the code page (the micro sign's Greek mu) leaves the byte alone.
-            folded[static_cast<std::size_t>(b)] = it == fromUnicode.constEnd() ? static_cast<unsigned char>(b) : *it;
         }
     }
 };
@@ -61,9 +54,4 @@ std::string ToCodePage(const QString& text)
         out.push_back(it == map.constEnd() ? '?' : static_cast<char>(*it));
     }
     return out;
-}
-
-unsigned char FoldCase(unsigned char byte)
-{
-    return tables().folded[byte];
 }

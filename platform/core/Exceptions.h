@@ -5,7 +5,7 @@
 
 // The error classes of the platform. Every failure the program reports is one
 // of these, carrying the fixed message that the user sees in the error box.
-// Messages are single-byte text, like everything else the program shows.
+// Messages are UTF-8 text, like every other string of the program.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message)

@@ -1,6 +1,7 @@
 #include "platform/core/RichEditDocument.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Unicode.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ std::uint64_t attributeKey(const CharAttributes& a)
         | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a.color)) << 8) | a.style.Bits();
 }
 
-bool isLineBreakAt(const std::string& text, std::size_t pos)
+bool isLineBreakAt(const std::u32string& text, std::size_t pos)
 {
     return pos + 1 < text.size() && text[pos] == '\r' && text[pos + 1] == '\n';
 }
@@ -60,12 +61,12 @@ TFontStyles TTextAttributes::Style() const
 
 int TRichEditStrings::Count() const
 {
-    const std::string& text = m_doc.m_text;
+    const std::u32string& text = m_doc.m_text;
     const bool lastLineEmpty = text.empty() || (text.size() >= 2 && isLineBreakAt(text, text.size() - 2));
     return lastLineEmpty ? m_doc.m_lineBreaks : m_doc.m_lineBreaks + 1;
 }
 
-std::string TRichEditStrings::Strings(int i) const
+std::u32string TRichEditStrings::Strings(int i) const
 {
     const std::vector<int> starts = m_doc.LineStarts();
     if (i < 0 || i >= static_cast<int>(starts.size()))
@@ -78,17 +79,22 @@ std::string TRichEditStrings::Strings(int i) const
 
 int TRichEditStrings::Add(std::string_view s)
 {
+    return Add(FromUtf8(s));
+}
+
+int TRichEditStrings::Add(std::u32string_view s)
+{
     const int index = Count();
-    const std::string& text = m_doc.m_text;
+    const std::u32string& text = m_doc.m_text;
     const bool lineExists = text.empty() || (text.size() >= 2 && isLineBreakAt(text, text.size() - 2));
 
-    std::string insert;
+    std::u32string insert;
     insert.reserve(s.size() + kLineBreak);
     if (lineExists) {
         insert.append(s);
-        insert.append("\r\n");
+        insert.append(U"\r\n");
     } else {
-        insert.append("\r\n");
+        insert.append(U"\r\n");
         insert.append(s);
     }
     // Either way the insertion point is the end of the text: line `index` is
@@ -130,12 +136,17 @@ void RichEditDocument::Clear()
     changed();
 }
 
-std::string RichEditDocument::SelText() const
+std::u32string RichEditDocument::SelText() const
 {
     return m_text.substr(static_cast<std::size_t>(m_selStart), static_cast<std::size_t>(m_selEnd - m_selStart));
 }
 
-void RichEditDocument::SetSelText(std::string_view text)
+void RichEditDocument::SetSelText(std::string_view utf8)
+{
+    SetSelText(FromUtf8(utf8));
+}
+
+void RichEditDocument::SetSelText(std::u32string_view text)
 {
     const int removed = m_selEnd - m_selStart;
     const int room = kCapacity - (Length() - removed);
@@ -216,7 +227,8 @@ void RichEditDocument::ForEachRun(
 std::vector<int> RichEditDocument::LineStarts() const
 {
     std::vector<int> starts {0};
-    for (std::size_t pos = m_text.find("\r\n"); pos != std::string::npos; pos = m_text.find("\r\n", pos + kLineBreak))
+    for (std::size_t pos = m_text.find(U"\r\n"); pos != std::u32string::npos;
+         pos = m_text.find(U"\r\n", pos + kLineBreak))
         starts.push_back(static_cast<int>(pos) + kLineBreak);
     return starts;
 }

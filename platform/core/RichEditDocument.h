@@ -64,19 +64,23 @@ public:
     // Appends s as a line of its own and returns its index. Throws
     // EOutOfResources "RichEdit line insertion error" when the text could not
     // be stored in full; what was stored stays.
+    int Add(std::u32string_view s);
+    // The same for UTF-8 text.
     int Add(std::string_view s);
     // Lines, not counting a final empty line; 0 for an empty view.
     int Count() const;
     // Text of line i (0-based), without its line break; empty past the end.
-    std::string Strings(int i) const;
+    std::u32string Strings(int i) const;
 
 private:
     RichEditDocument& m_doc;
 };
 
-// The rich edit's content: single-byte text with line breaks as CR LF (two
-// positions), per-character attributes, the selection, the insertion
-// attributes and the capacity. This is the source of truth; views only present it.
+// The rich edit's content: text with line breaks as CR LF (two positions),
+// per-character attributes, the selection, the insertion attributes and the
+// capacity. Positions count characters (code points): a character outside the
+// Basic Multilingual Plane is one position like any other. This is the source
+// of truth; views only present it.
 class RichEditDocument final {
 public:
     // The rich edit's default limit, in characters (a line break counts two).
@@ -91,11 +95,13 @@ public:
     // to the view's font attributes (automatic colour, no style) and clears Modified.
     void Clear();
     // The selected text; empty for an empty selection.
-    std::string SelText() const;
+    std::u32string SelText() const;
     // Replaces the selection by text (stored up to the capacity; a line break
     // is stored whole or not at all) in the insertion attributes; afterwards
     // the caret stands right after what was inserted.
-    void SetSelText(std::string_view text);
+    void SetSelText(std::u32string_view text);
+    // The same for UTF-8 text.
+    void SetSelText(std::string_view utf8);
     TTextAttributes& SelAttributes() { return m_selAttributes; }
     TRichEditStrings& Lines() { return m_lines; }
     const TRichEditStrings& Lines() const { return m_lines; }
@@ -109,7 +115,7 @@ public:
     void SetSelection(int start, int end);
 
     // --- content -------------------------------------------------------------
-    const std::string& Text() const { return m_text; }
+    const std::u32string& Text() const { return m_text; }
     int Length() const { return static_cast<int>(m_text.size()); }
     CharAttributes AttributesAt(int pos) const;
     const CharAttributes& InsertionAttributes() const { return m_insertion; }
@@ -163,7 +169,7 @@ private:
     void changed();
 
     const TColorScheme* m_systemColors = nullptr;
-    std::string m_text;
+    std::u32string m_text;
     int m_lineBreaks = 0; // CR LF pairs in m_text
     std::vector<std::uint32_t> m_attr; // per character, index into m_table
     std::vector<CharAttributes> m_table; // distinct attribute sets since the last Clear

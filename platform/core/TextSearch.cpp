@@ -1,6 +1,6 @@
 #include "platform/core/TextSearch.h"
 
-#include "platform/core/CodePage.h"
+#include "platform/core/Unicode.h"
 
 #include <algorithm>
 #include <functional>
@@ -8,23 +8,22 @@
 
 namespace {
 
-std::string folded(std::string_view text)
+std::u32string folded(std::u32string_view text)
 {
-    std::string out(text.size(), '\0');
-    std::transform(text.begin(), text.end(), out.begin(),
-        [](char c) { return static_cast<char>(FoldCase(static_cast<unsigned char>(c))); });
+    std::u32string out(text.size(), U'\0');
+    std::transform(text.begin(), text.end(), out.begin(), [](char32_t c) { return FoldCase(c); });
     return out;
 }
 
 } // namespace
 
-std::vector<TextMatch> FindIgnoringCase(std::string_view text, std::string_view needle)
+std::vector<TextMatch> FindIgnoringCase(std::u32string_view text, std::u32string_view needle)
 {
     std::vector<TextMatch> matches;
     if (needle.empty() || needle.size() > text.size())
         return matches;
-    const std::string hay = folded(text);
-    const std::string pattern = folded(needle);
+    const std::u32string hay = folded(text);
+    const std::u32string pattern = folded(needle);
     // Skips ahead by the pattern's length where it can, so a long name costs
     // less than a short one.
     const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());

@@ -1,6 +1,5 @@
 #include "platform/widgets/Accessibility.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/widgets/Form.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RichEdit.h"
@@ -114,7 +113,8 @@ QAccessibleInterface* describe(const QString& className, QObject* object)
     }
     if (className == QLatin1String("TStatusBar")) {
         auto* bar = static_cast<TStatusBar*>(object);
-        return new ShownTextAccessible(bar, QAccessible::StatusBar, [bar] { return FromCodePage(bar->SimpleText()); });
+        return new ShownTextAccessible(
+            bar, QAccessible::StatusBar, [bar] { return QString::fromStdString(bar->SimpleText()); });
     }
     if (className == QLatin1String("TDriveComboBox") || className == QLatin1String("TFilterComboBox"))
         return new ComboBoxAccessible(static_cast<QComboBox*>(object));

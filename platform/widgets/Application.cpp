@@ -1,6 +1,5 @@
 #include "platform/widgets/Application.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/ShellIcons.h"
 #include "platform/widgets/SystemPalette.h"
@@ -23,7 +22,7 @@ void TApplication::SetTitle(const std::string& title)
     // The application's name, not its display name: X11 window titles get the
     // display name appended ("Caption — Ranqor"), while a window's caption is
     // shown as it stands. The display name falls back to this name.
-    QCoreApplication::setApplicationName(FromCodePage(title));
+    QCoreApplication::setApplicationName(QString::fromStdString(title));
 }
 
 void TApplication::formCreated(TForm* form)

@@ -1,6 +1,5 @@
 #include "platform/widgets/ErrorReport.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/ShellIcons.h"
 
@@ -13,6 +12,8 @@ ErrorReporter g_reporter;
 
 std::string ErrorReportText(const std::string& message)
 {
+    // UTF-8: a character outside ASCII ends in a byte of 0x80 or above, so it
+    // sorts after "." by its last byte as by its code.
     if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
         return message + ".";
     return message;
@@ -35,7 +36,7 @@ void ReportError(const std::exception& error)
     }
     // The platform's standard critical icon, from the same theme at start-up as later.
     ShellIcons::PrepareTheme();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), FromCodePage(text), QMessageBox::Ok,
-        QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromStdString(text),
+        QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

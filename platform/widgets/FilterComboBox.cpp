@@ -1,6 +1,5 @@
 #include "platform/widgets/FilterComboBox.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/FileListBox.h"
 
@@ -27,7 +26,7 @@ void TFilterComboBox::SetFilter(const std::string& filter)
         // A description without a mask stands for every file.
         m_masks.push_back(pos < filter.size() ? filter.substr(pos, end - pos) : std::string("*.*"));
         pos = end + 1;
-        addItem(FromCodePage(description));
+        addItem(QString::fromStdString(description));
     }
     setCurrentIndex(count() > 0 ? 0 : -1);
 }

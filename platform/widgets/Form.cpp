@@ -1,6 +1,5 @@
 #include "platform/widgets/Form.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/SystemPalette.h"
 
@@ -97,7 +96,7 @@ QSize TForm::availableOuterSize() const
 void TForm::SetCaption(const std::string& caption)
 {
     m_caption = caption;
-    setWindowTitle(FromCodePage(caption));
+    setWindowTitle(QString::fromStdString(caption));
 }
 
 void TForm::SetColor(TColor color)

@@ -1,6 +1,5 @@
 #include "platform/widgets/Label.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/DrawText.h"
 #include "platform/widgets/ErrorReport.h"
@@ -73,9 +72,9 @@ void TLabel::SetCaption(const QString& caption)
     }
 }
 
-void TLabel::SetCaption(std::string_view codePageText)
+void TLabel::SetCaption(std::string_view text)
 {
-    SetCaption(FromCodePage(codePageText));
+    SetCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void TLabel::SetAutoSize(bool value)

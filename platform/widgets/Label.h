@@ -27,9 +27,9 @@ public:
     QString Caption() const { return m_caption; }
     // Text from Qt (a file name from the file system, already decoded).
     void SetCaption(const QString& caption);
-    // The program's own single-byte text, in the Cyrillic code page.
-    void SetCaption(std::string_view codePageText);
-    void SetCaption(const char* codePageText) { SetCaption(std::string_view(codePageText)); }
+    // The program's own text, UTF-8.
+    void SetCaption(std::string_view text);
+    void SetCaption(const char* text) { SetCaption(std::string_view(text)); }
 
     bool AutoSize() const { return m_autoSize; }
     // Fits the label to its text when the value turns True.

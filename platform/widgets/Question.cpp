@@ -1,6 +1,5 @@
 #include "platform/widgets/Question.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/widgets/ShellIcons.h"
 
 #include <QApplication>
@@ -22,7 +21,7 @@ bool AskYesNo(const std::string& text)
     if (g_answerer)
         return g_answerer(text);
     ShellIcons::PrepareTheme();
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), FromCodePage(text),
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), QString::fromStdString(text),
         QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

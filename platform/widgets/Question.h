@@ -9,7 +9,7 @@
 
 // Asks in a modal message box (caption: the application's title, question
 // icon, Yes and No, No the default) and returns true for Yes. The text is
-// in the program's code page.
+// UTF-8.
 bool AskYesNo(const std::string& text);
 
 using QuestionAnswerer = std::function<bool(const std::string& text)>;

@@ -1,6 +1,6 @@
 #include "platform/widgets/RichEdit.h"
 
-#include "platform/core/CodePage.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/RichEditKeys.h"
@@ -28,15 +28,30 @@ namespace {
 
 constexpr int kWheelDelta = 120;
 
+// A family whose every face has one advance: the system's fixed font, or,
+// where that is no such family (some desktops' monospace alias has wide
+// glyphs for other scripts), the first installed one that is.
+QString fixedPitchFamily()
+{
+    const QString system = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    if (QFontDatabase::isFixedPitch(system))
+        return system;
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
+            return family;
+    }
+    return system;
+}
+
 // Fontconfig answers "Courier New" with a metric-compatible face; should a
-// name find a proportional face where a fixed pitch is asked for, the
-// system's fixed font keeps the result columns aligned.
+// name find a proportional face where a fixed pitch is asked for, a fixed
+// face keeps the result columns aligned.
 QFont toQFont(const TFont& font)
 {
     QFont result = font.ToQFont();
     if (font.Pitch == TFontPitch::fpFixed && !QFontInfo(result).fixedPitch()) {
         const QFont asked = result;
-        result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        result = QFont(fixedPitchFamily());
         result.setPixelSize(asked.pixelSize());
         result.setBold(asked.bold());
         result.setItalic(asked.italic());
@@ -46,32 +61,31 @@ QFont toQFont(const TFont& font)
     return result;
 }
 
-bool isLineBreakAt(const std::string& text, int pos)
+bool isLineBreakAt(const std::u32string& text, int pos)
 {
-    return pos >= 0 && pos + 1 < static_cast<int>(text.size()) && text[static_cast<std::size_t>(pos)] == '\r'
-        && text[static_cast<std::size_t>(pos) + 1] == '\n';
+    return pos >= 0 && pos + 1 < static_cast<int>(text.size()) && text[static_cast<std::size_t>(pos)] == U'\r'
+        && text[static_cast<std::size_t>(pos) + 1] == U'\n';
 }
 
-bool isWordChar(char c)
+bool isWordChar(char32_t c)
 {
-    const QChar ch = FromCodePage(static_cast<unsigned char>(c));
-    return ch.isLetterOrNumber() || ch == QLatin1Char('_');
+    return QChar::isLetterOrNumber(c) || c == U'_';
 }
 
 // Clipboard text of this desktop has LF line ends; the document has CR LF.
-QString toClipboardText(const std::string& bytes)
+QString toClipboardText(const std::u32string& characters)
 {
-    QString text = FromCodePage(bytes);
+    QString text = ToQString(characters);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
 
-std::string fromClipboardText(QString text)
+std::u32string fromClipboardText(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return ToCodePage(text);
+    return FromQString(text);
 }
 
 TShiftState mouseShiftState(const QMouseEvent& event, bool doubleClick)
@@ -89,6 +103,17 @@ TShiftState mouseShiftState(const QMouseEvent& event, bool doubleClick)
 }
 
 } // namespace
+
+struct TRichEdit::LineLayout {
+    LineLayout(const QString& text, const QFont& font)
+        : layout(text, font)
+    {
+    }
+    QTextLayout layout;
+    // The UTF-16 offset of every character and of the line's end; empty
+    // while each character is one unit.
+    std::vector<int> units;
+};
 
 TRichEdit::TRichEdit(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -131,14 +156,19 @@ void TRichEdit::Clear()
     m_doc.Clear();
 }
 
-std::string TRichEdit::SelText() const
+std::u32string TRichEdit::SelText() const
 {
     return m_doc.SelText();
 }
 
-void TRichEdit::SetSelText(std::string_view text)
+void TRichEdit::SetSelText(std::u32string_view text)
 {
     m_doc.SetSelText(text);
+}
+
+void TRichEdit::SetSelText(std::string_view utf8)
+{
+    m_doc.SetSelText(utf8);
 }
 
 void TRichEdit::SetColor(TColor color)
@@ -181,7 +211,7 @@ void TRichEdit::CutToClipboard()
     if (m_readOnly || m_doc.SelLength() == 0)
         return;
     CopyToClipboard();
-    replaceSelection({});
+    replaceSelection(std::u32string_view());
 }
 
 void TRichEdit::PasteFromClipboard()
@@ -273,9 +303,9 @@ int TRichEdit::PositionAt(QPoint point) const
 {
     ensureLines();
     const int line = std::clamp((point.y() + verticalScrollBar()->value()) / m_lineHeight, 0, lineCount() - 1);
-    const QTextLine textLine = layoutFor(line).lineAt(0);
+    const QTextLine textLine = layoutFor(line).layout.lineAt(0);
     const double x = point.x() - kMargin + horizontalScrollBar()->value();
-    return lineStart(line) + textLine.xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return lineStart(line) + columnOf(line, textLine.xToCursor(x, QTextLine::CursorBetweenCharacters));
 }
 
 void TRichEdit::Select(int start, int end)
@@ -325,7 +355,7 @@ void TRichEdit::WMKeyDown(std::uint16_t& key, TShiftState shift)
         keyDownDefault(key, shift);
 }
 
-void TRichEdit::WMChar(char& key)
+void TRichEdit::WMChar(char32_t& key)
 {
     if (OnKeyPress)
         OnKeyPress(this, key);
@@ -353,18 +383,18 @@ void TRichEdit::WMPaint(QPaintEvent* event)
 
     for (int line = first; line <= last; ++line) {
         const int y = line * m_lineHeight - top;
-        QTextLayout& layout = layoutFor(line);
+        QTextLayout& layout = layoutFor(line).layout;
         const int start = lineStart(line);
         const int end = lineEnd(line);
         QList<QTextLayout::FormatRange> selections;
         if (showSelection && m_doc.SelStart() <= end && m_doc.SelEnd() > start) {
-            const int from = std::max(m_doc.SelStart(), start);
-            const int to = std::min(m_doc.SelEnd(), end);
+            const int from = unitOf(line, std::max(m_doc.SelStart(), start) - start);
+            const int to = unitOf(line, std::min(m_doc.SelEnd(), end) - start);
             if (to > from)
-                selections.append({from - start, to - from, selectedFormat});
+                selections.append({from, to - from, selectedFormat});
             // A selected line break shows as a cell of highlight after the line.
             if (m_doc.SelEnd() > end && line + 1 < lineCount()) {
-                const double x = left + layout.lineAt(0).cursorToX(end - start);
+                const double x = left + layout.lineAt(0).cursorToX(unitOf(line, end - start));
                 painter.fillRect(QRectF(x, y, m_charWidth, m_lineHeight), pal.brush(QPalette::Highlight));
             }
         }
@@ -466,7 +496,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
     // nothing on this platform's model.
     if (event->key() == Qt::Key_Delete)
         return;
-    for (char c : ToCodePage(event->text())) {
+    for (char32_t c : FromQString(event->text())) {
         Guarded([&] { WMChar(c); });
     }
 }
@@ -581,7 +611,7 @@ void TRichEdit::contextMenuEvent(QContextMenuEvent* event)
         else if (chosen == paste)
             PasteFromClipboard();
         else if (chosen == remove)
-            replaceSelection({});
+            replaceSelection(std::u32string_view());
         else if (chosen == all)
             SelectAll();
     });
@@ -659,9 +689,16 @@ void TRichEdit::ensureLines() const
     if (m_linesRevision == m_doc.Revision())
         return;
     m_lineStarts = m_doc.LineStarts();
+    // Wide characters (East Asian scripts, emoji) take two cells of the
+    // fixed pitch, so the widest line is counted in cells, not characters.
+    const std::u32string& text = m_doc.Text();
     int widest = 0;
-    for (int i = 0; i < lineCount(); ++i)
-        widest = std::max(widest, lineEnd(i) - lineStart(i));
+    for (int i = 0; i < lineCount(); ++i) {
+        int cells = 0;
+        for (int pos = lineStart(i); pos < lineEnd(i); ++pos)
+            cells += CellWidth(text[static_cast<std::size_t>(pos)]);
+        widest = std::max(widest, cells);
+    }
     m_maxColumns = widest;
     m_layouts.clear();
     m_linesRevision = m_doc.Revision();
@@ -717,30 +754,60 @@ int TRichEdit::lineEnd(int line) const
     return line + 1 < lineCount() ? lineStart(line + 1) - 2 : m_doc.Length();
 }
 
-QTextLayout& TRichEdit::layoutFor(int line) const
+TRichEdit::LineLayout& TRichEdit::layoutFor(int line) const
 {
     auto& slot = m_layouts[line];
     if (slot)
         return *slot;
     const int start = lineStart(line);
     const int end = lineEnd(line);
-    const QString text = FromCodePage(
-        std::string_view(m_doc.Text()).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-    slot = std::make_unique<QTextLayout>(text, font());
+    const std::u32string_view characters
+        = std::u32string_view(m_doc.Text())
+              .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    slot = std::make_unique<LineLayout>(ToQString(characters), font());
+    if (slot->layout.text().size() != static_cast<qsizetype>(characters.size())) {
+        slot->units.reserve(characters.size() + 1);
+        int unit = 0;
+        for (char32_t c : characters) {
+            slot->units.push_back(unit);
+            unit += c > 0xFFFF ? 2 : 1;
+        }
+        slot->units.push_back(unit);
+    }
     QList<QTextLayout::FormatRange> formats;
     m_doc.ForEachRun(start, end, [&](int from, int to, const CharAttributes& attributes) {
-        formats.append({from - start, to - from, CharFormat(attributes)});
+        const int first = unitOf(line, from - start);
+        formats.append({first, unitOf(line, to - start) - first, CharFormat(attributes)});
     });
-    slot->setFormats(formats);
+    QTextLayout& layout = slot->layout;
+    layout.setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    slot->setTextOption(option);
-    slot->setCacheEnabled(true);
-    slot->beginLayout();
-    QTextLine textLine = slot->createLine();
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
     textLine.setPosition(QPointF(0, 0));
-    slot->endLayout();
+    layout.endLayout();
     return *slot;
+}
+
+int TRichEdit::unitOf(int line, int column) const
+{
+    const std::vector<int>& units = layoutFor(line).units;
+    if (units.empty())
+        return column;
+    return units[static_cast<std::size_t>(std::clamp(column, 0, static_cast<int>(units.size()) - 1))];
+}
+
+int TRichEdit::columnOf(int line, int unit) const
+{
+    const std::vector<int>& units = layoutFor(line).units;
+    if (units.empty())
+        return unit;
+    // A unit inside a character (its second half) belongs to that character.
+    const auto it = std::upper_bound(units.begin(), units.end(), unit);
+    return std::max(0, static_cast<int>(it - units.begin()) - 1);
 }
 
 void TRichEdit::paintHighlights(QPainter& painter, int line, double left, int y) const
@@ -753,10 +820,10 @@ void TRichEdit::paintHighlights(QPainter& painter, int line, double left, int y)
     // In order and apart, so their ends are in order too.
     auto it = std::upper_bound(
         highlights.begin(), highlights.end(), start, [](int pos, const Highlight& h) { return pos < h.end; });
-    const QTextLine textLine = layoutFor(line).lineAt(0);
+    const QTextLine textLine = layoutFor(line).layout.lineAt(0);
     for (; it != highlights.end() && it->start < end; ++it) {
-        const double from = textLine.cursorToX(std::max(it->start, start) - start);
-        const double to = textLine.cursorToX(std::min(it->end, end) - start);
+        const double from = textLine.cursorToX(unitOf(line, std::max(it->start, start) - start));
+        const double to = textLine.cursorToX(unitOf(line, std::min(it->end, end) - start));
         painter.fillRect(QRectF(left + from, y, to - from, m_lineHeight), it->color);
     }
 }
@@ -784,7 +851,7 @@ double TRichEdit::xOf(int pos) const
 {
     const int line = lineOf(pos);
     const int column = std::min(pos, lineEnd(line)) - lineStart(line);
-    return layoutFor(line).lineAt(0).cursorToX(column);
+    return layoutFor(line).layout.lineAt(0).cursorToX(unitOf(line, column));
 }
 
 TRichEdit::Ends TRichEdit::selectionEnds() const
@@ -817,7 +884,7 @@ void TRichEdit::selectRange(int anchor, int caret)
     viewport()->update();
 }
 
-void TRichEdit::replaceSelection(std::string_view text)
+void TRichEdit::replaceSelection(std::u32string_view text)
 {
     if (m_readOnly)
         return;
@@ -844,7 +911,7 @@ void TRichEdit::restartCaret()
 
 int TRichEdit::wordStart(int pos) const
 {
-    const std::string& text = m_doc.Text();
+    const std::u32string& text = m_doc.Text();
     while (pos > 0 && isWordChar(text[static_cast<std::size_t>(pos) - 1]))
         --pos;
     return pos;
@@ -852,7 +919,7 @@ int TRichEdit::wordStart(int pos) const
 
 int TRichEdit::wordEnd(int pos) const
 {
-    const std::string& text = m_doc.Text();
+    const std::u32string& text = m_doc.Text();
     while (pos < m_doc.Length() && isWordChar(text[static_cast<std::size_t>(pos)]))
         ++pos;
     return pos;
@@ -888,7 +955,7 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
             m_goalX = xOf(caret);
         const int target = std::clamp(line + delta, 0, lineCount() - 1);
         const double goal = m_goalX;
-        moveCaret(lineStart(target) + layoutFor(target).lineAt(0).xToCursor(goal), extend);
+        moveCaret(lineStart(target) + columnOf(target, layoutFor(target).layout.lineAt(0).xToCursor(goal)), extend);
         m_goalX = goal;
     };
 
@@ -942,7 +1009,7 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
         else if (!m_readOnly) {
             if (m_doc.SelLength() == 0)
                 m_doc.SetSelection(caret, caret + (isLineBreakAt(m_doc.Text(), caret) ? 2 : 1));
-            replaceSelection({});
+            replaceSelection(std::u32string_view());
         }
         break;
     case VK_INSERT:
@@ -972,20 +1039,19 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
     }
 }
 
-void TRichEdit::charDefault(char key)
+void TRichEdit::charDefault(char32_t key)
 {
     if (m_readOnly)
         return;
-    const auto code = static_cast<unsigned char>(key);
-    if (code == VK_BACK) {
+    if (key == VK_BACK) {
         const int caret = m_doc.SelStart();
         if (m_doc.SelLength() == 0 && caret > 0)
             m_doc.SetSelection(caret - (isLineBreakAt(m_doc.Text(), caret - 2) ? 2 : 1), caret);
-        replaceSelection({});
-    } else if (code == VK_RETURN) {
-        replaceSelection("\r\n");
-    } else if (code == VK_TAB || code >= 32) {
-        replaceSelection(std::string_view(&key, 1));
+        replaceSelection(std::u32string_view());
+    } else if (key == VK_RETURN) {
+        replaceSelection(U"\r\n");
+    } else if (key == VK_TAB || key >= 32) {
+        replaceSelection(std::u32string_view(&key, 1));
     }
     // Other control characters type nothing.
 }

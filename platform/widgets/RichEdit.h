@@ -38,8 +38,9 @@ public:
 
     // --- the styled text sink, forwarded to the document ---------------------
     void Clear();
-    std::string SelText() const;
-    void SetSelText(std::string_view text);
+    std::u32string SelText() const;
+    void SetSelText(std::u32string_view text);
+    void SetSelText(std::string_view utf8);
     TTextAttributes& SelAttributes() { return m_doc.SelAttributes(); }
     TRichEditStrings& Lines() { return m_doc.Lines(); }
     RichEditDocument& Document() { return m_doc; }
@@ -61,8 +62,8 @@ public:
 
     // The view's own font: the default attributes of its characters. A fixed
     // pitch is kept even when the face's name finds a proportional face. The
-    // colour is what the automatic colour shows.
-    // Bytes show in the program's code page whatever the character set.
+    // colour is what the automatic colour shows. Characters the face lacks
+    // are drawn from the fonts the system offers for them.
     const TFont& Font() const { return m_font; }
     void SetFont(const TFont& font);
 
@@ -146,7 +147,7 @@ protected:
     // Character: OnKeyPress, then, unless a handler set it to 0, the control's
     // own handling: the typed character replaces the selection (Backspace
     // deletes, Enter inserts a line break); nothing while ReadOnly.
-    virtual void WMChar(char& key);
+    virtual void WMChar(char32_t& key);
     // Paint: the background and the visible lines. The caret is drawn after
     // this, as the platform draws it over the control's picture.
     virtual void WMPaint(QPaintEvent* event);
@@ -194,21 +195,28 @@ private:
     int lineOf(int pos) const;
     int lineStart(int line) const { return m_lineStarts[static_cast<std::size_t>(line)]; }
     int lineEnd(int line) const; // before the line break
-    QTextLayout& layoutFor(int line) const;
+    // One line laid out. Qt counts UTF-16 units where the document counts
+    // characters; the two differ only on lines with characters outside the
+    // Basic Multilingual Plane, which keep a table from one to the other.
+    struct LineLayout;
+    LineLayout& layoutFor(int line) const;
+    // The layout's cursor position of a column of the line, and back.
+    int unitOf(int line, int column) const;
+    int columnOf(int line, int unit) const;
     void paintHighlights(QPainter& painter, int line, double left, int y) const;
     double xOf(int pos) const;
 
     Ends selectionEnds() const;
     void moveCaret(int pos, bool extend);
     void selectRange(int anchor, int caret);
-    void replaceSelection(std::string_view text);
+    void replaceSelection(std::u32string_view text);
     void restartCaret();
     int wordStart(int pos) const;
     int wordEnd(int pos) const;
     int linesPerPage() const;
     bool selectionShown() const;
     void keyDownDefault(std::uint16_t key, TShiftState shift);
-    void charDefault(char key);
+    void charDefault(char32_t key);
     void raiseMouseDown(QMouseEvent* event, bool doubleClick);
     bool mouseWheel(QWheelEvent* event);
 
@@ -222,7 +230,7 @@ private:
     mutable std::vector<int> m_lineStarts {0};
     mutable int m_maxColumns = 0;
     mutable std::uint64_t m_linesRevision = ~std::uint64_t {0};
-    mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> m_layouts;
+    mutable std::unordered_map<int, std::unique_ptr<LineLayout>> m_layouts;
 
     // Font metrics of the view's font.
     int m_lineHeight = 1;

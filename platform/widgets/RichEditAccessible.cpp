@@ -1,6 +1,5 @@
 #include "platform/widgets/RichEditAccessible.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SystemPalette.h"
@@ -57,20 +56,25 @@ void RichEditAccessible::refresh() const
         return;
     m_revision = doc.Revision();
     m_lineStarts = doc.LineStarts();
-    const std::string& bytes = doc.Text();
+    m_twoUnits.clear();
+    const std::u32string& characters = doc.Text();
     m_text.clear();
-    m_text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+    m_text.reserve(static_cast<qsizetype>(characters.size()));
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const char32_t c = characters[i];
+        if (c == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n') {
             m_text.append(u'\n');
             ++i;
-        } else if (c == '\r' || c == '\n') {
+        } else if (c == U'\r' || c == U'\n') {
             // Not a line break in the view: shown as its picture, so it never
             // reads as one.
-            m_text.append(QChar(c == '\r' ? 0x240D : 0x240A));
+            m_text.append(QChar(c == U'\r' ? 0x240D : 0x240A));
+        } else if (c > 0xFFFF) {
+            m_twoUnits.push_back(static_cast<int>(i));
+            const char32_t pair[] = {c};
+            m_text.append(QString::fromUcs4(pair, 1));
         } else {
-            m_text.append(FromCodePage(static_cast<unsigned char>(c)));
+            m_text.append(QChar(static_cast<char16_t>(c)));
         }
     }
 }
@@ -84,29 +88,32 @@ int RichEditAccessible::offsetOf(int position) const
     // Between the CR and the LF of a break: the break itself.
     if (next != m_lineStarts.end() && position > *next - 2)
         position = *next - 2;
-    return position - line;
+    // Each break before the position is one unit here and two positions in
+    // the document; each character outside the Basic Multilingual Plane is
+    // two units here and one position there.
+    const auto wide = std::lower_bound(m_twoUnits.begin(), m_twoUnits.end(), position) - m_twoUnits.begin();
+    return position - line + static_cast<int>(wide);
 }
 
 int RichEditAccessible::positionOf(int offset) const
 {
     refresh();
     offset = std::clamp(offset, 0, static_cast<int>(m_text.size()));
-    // Line n starts at offset lineStart - n: each break before it is one
-    // character here and two in the document.
+    // The first position at or after the offset: offsets grow with positions,
+    // and a position inside a line break is never one to stand at.
     int first = 0;
-    int count = static_cast<int>(m_lineStarts.size());
+    int count = view()->Document().Length() + 1;
     while (count > 0) {
         const int half = count / 2;
         const int mid = first + half;
-        if (m_lineStarts[static_cast<std::size_t>(mid)] - mid <= offset) {
+        if (offsetOf(mid) < offset) {
             first = mid + 1;
             count -= half + 1;
         } else {
             count = half;
         }
     }
-    const int line = std::max(0, first - 1);
-    return offset + line;
+    return first;
 }
 
 void RichEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const

@@ -49,6 +49,7 @@ private:
 
     mutable std::uint64_t m_revision = ~std::uint64_t {0};
     mutable QString m_text;
+    mutable std::vector<int> m_twoUnits; // positions of the characters outside the Basic Multilingual Plane
     mutable std::vector<int> m_lineStarts; // document positions
 
     // What assistive technologies were last told.

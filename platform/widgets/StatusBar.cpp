@@ -1,6 +1,5 @@
 #include "platform/widgets/StatusBar.h"
 
-#include "platform/core/CodePage.h"
 #include "platform/widgets/Accessibility.h"
 
 #include <QLabel>
@@ -27,7 +26,7 @@ void TStatusBar::SetSimpleText(const std::string& text)
     if (text == m_simpleText)
         return;
     m_simpleText = text;
-    m_label->setText(FromCodePage(text));
+    m_label->setText(QString::fromStdString(text));
     AccessibleNameChanged(this);
 }
 

@@ -7,6 +7,7 @@
 #include "controls/QelRichEdit.h"
 #include "core/RegistryTestHome.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Unicode.h"
 #include "platform/core/Volumes.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ErrorReport.h"
@@ -58,7 +59,8 @@ protected:
     }
 
     static std::string Label() { return Form1->QelLabel1->Caption().toStdString(); }
-    static const std::string& ViewText() { return Form1->QelRichEdit1->Document().Text(); }
+    // The view's text in UTF-8.
+    static std::string ViewText() { return ToUtf8(Form1->QelRichEdit1->Document().Text()); }
     static std::string Hint() { return Form1->StatusBar1->SimpleText(); }
 
     static std::vector<std::string> Files()

@@ -6,6 +6,7 @@
 #include "app/AppFixture.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
+#include "platform/core/Unicode.h"
 #include "results/ResultsDisplay.h"
 #include "support/CaseNames.h"
 
@@ -72,7 +73,7 @@ std::string Rendered(const std::string& path)
         WritelnResults(doc, path);
     } catch (const Exception&) {
     }
-    return doc.Text();
+    return ToUtf8(doc.Text());
 }
 
 class FileFollowerTest : public AppFixture {

@@ -3,6 +3,7 @@
 #include "app/AppFixture.h"
 #include "controls/QelDriveComboBox.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/StatusBar.h"
 #include "support/CaseNames.h"
@@ -39,13 +40,13 @@ protected:
         bar = new FindBar(*Form1);
         ASSERT_TRUE(Input::Activate(Form1));
         settle();
-        ASSERT_NE(Text().find("Joanna"), std::string::npos);
+        ASSERT_NE(Text().find(U"Joanna"), std::u32string::npos);
     }
 
     static TRichEdit& View() { return *Form1->QelRichEdit1; }
-    static const std::string& Text() { return View().Document().Text(); }
+    static const std::u32string& Text() { return View().Document().Text(); }
     // Where `exact` stands in the view's text.
-    static int At(const QString& exact) { return static_cast<int>(Text().find(ToCodePage(exact))); }
+    static int At(const QString& exact) { return static_cast<int>(Text().find(FromQString(exact))); }
     static int Selected() { return View().Document().SelStart(); }
 
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -74,7 +75,7 @@ TEST_F(FindBarTest, FindsAsYouTypeAndStepsBothWaysRoundTheEnds)
     Type(QStringLiteral("ann"));
     const int ann = At(QStringLiteral("Ann")), joanna = At(QStringLiteral("anna")), anne = At(QStringLiteral("ANNE"));
     EXPECT_EQ(Selected(), ann);
-    EXPECT_EQ(View().SelText(), "Ann");
+    EXPECT_EQ(ToUtf8(View().SelText()), "Ann");
     EXPECT_EQ(bar->Status(), QStringLiteral("1 of 3"));
 
     struct Step {
@@ -120,7 +121,7 @@ TEST_P(FindBarCyrillic, MatchesEitherCase)
 {
     Press(Qt::Key_F, Qt::ControlModifier);
     Type(GetParam().typed);
-    EXPECT_EQ(View().SelText(), ToCodePage(GetParam().found));
+    EXPECT_EQ(ToQString(View().SelText()), GetParam().found);
     EXPECT_EQ(bar->Status(), QStringLiteral("1 of 1"));
 }
 
@@ -168,7 +169,7 @@ TEST_F(FindBarTest, EscapeClosesTheBarAndTheViewHasTheMatchToCopy)
     Press(Qt::Key_Escape);
     EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), &View());
-    EXPECT_EQ(View().SelText(), "Ann");
+    EXPECT_EQ(ToUtf8(View().SelText()), "Ann");
     EXPECT_TRUE(View().Highlights().empty());
     EXPECT_EQ(View().BottomInset(), 0);
     Press(Qt::Key_C, Qt::ControlModifier);
@@ -198,7 +199,7 @@ TEST_F(FindBarTest, LeavesTheLayoutTheTextAndTheColourAlone)
         return all;
     };
     const std::vector<QRect> before = geometries();
-    const std::string text = Text();
+    const std::u32string text = Text();
     const auto revision = View().Document().ContentRevision();
     const TColor colour = View().Color();
     const QRect textArea = View().viewport()->geometry();

@@ -7,6 +7,7 @@
 #include "core/RegistryTestHome.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/core/Unicode.h"
 #include "platform/core/Volumes.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ErrorReport.h"
@@ -87,7 +88,7 @@ protected:
     {
         return tmp.MakeFile(relative, "1,1000,x," + who + "\r\n");
     }
-    static std::string ViewText() { return Form1->QelRichEdit1->Document().Text(); }
+    static std::string ViewText() { return ToUtf8(Form1->QelRichEdit1->Document().Text()); }
     static bool ViewShows(const std::string& who) { return ViewText().find(who) != std::string::npos; }
     static std::string LabelText() { return Form1->QelLabel1->Caption().toStdString(); }
 

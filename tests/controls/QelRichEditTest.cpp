@@ -1,5 +1,6 @@
 #include "controls/QelRichEdit.h"
 
+#include "platform/core/Unicode.h"
 #include "platform/widgets/ErrorReport.h"
 #include "widgets/Input.h"
 
@@ -102,10 +103,10 @@ TEST_F(QelRichEditTest, OverwriteTyping)
         {"replaces the character after the caret", "abc", 1, 1, false, false, Qt::Key_X, "x", "axc", 2},
         {"at a line's end goes before the break", "ab\r\ncd", 2, 2, false, false, Qt::Key_X, "x", "abx\r\ncd", 3},
         {"at the text's end appends", "abc", 3, 3, false, false, Qt::Key_X, "x", "abcx", 4},
-        {"a code page letter counts as printable", "abc", 0, 0, false, false, 0x0430, QString(QChar(0x0430)),
-            "\xE0"
-            "bc",
-            1},
+        {"a letter outside ASCII counts as printable", "abc", 0, 0, false, false, 0x0430, QString(QChar(0x0430)),
+            "\u0430bc", 1},
+        {"a character outside the BMP replaces one character", "abc", 0, 0, false, false, 0,
+            QStringLiteral("\U0001F600"), "\U0001F600bc", 1},
         {"a selection is replaced as it is", "abcd", 1, 3, false, false, Qt::Key_X, "x", "axd", 2},
         {"Backspace deletes before the caret", "abc", 2, 2, false, false, Qt::Key_Backspace, backspace, "ac", 1},
         {"Enter inserts a line break", "abc", 1, 1, false, false, Qt::Key_Return, enter, "a\r\nbc", 3},
@@ -121,7 +122,7 @@ TEST_F(QelRichEditTest, OverwriteTyping)
         m_view.SetInsertMode(c.insertMode);
         m_view.SetReadOnly(c.readOnly);
         sendKey(m_view, c.key, {}, c.typed);
-        EXPECT_EQ(m_view.Document().Text(), c.expected);
+        EXPECT_EQ(ToUtf8(m_view.Document().Text()), c.expected);
         EXPECT_EQ(m_view.Document().SelStart(), c.caretAfter);
         EXPECT_EQ(m_view.Document().SelLength(), 0);
     }
@@ -129,13 +130,13 @@ TEST_F(QelRichEditTest, OverwriteTyping)
 
 TEST_F(QelRichEditTest, CancelledCharacterLeavesTheOverwriteSelection)
 {
-    m_view.OnKeyPress = [](TObject*, char& key) { key = 0; };
+    m_view.OnKeyPress = [](TObject*, char32_t& key) { key = 0; };
     showFocused();
     setText("abc", 1, 1);
     m_view.SetInsertMode(false);
     sendKey(m_view, Qt::Key_X, {}, QStringLiteral("x"));
-    EXPECT_EQ(m_view.Document().Text(), "abc");
-    EXPECT_EQ(m_view.SelText(), "b");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "abc");
+    EXPECT_EQ(ToUtf8(m_view.SelText()), "b");
 }
 
 TEST_F(QelRichEditTest, InsertKeyTogglesInsertMode)
@@ -164,7 +165,7 @@ TEST_F(QelRichEditTest, InsertKeyTogglesInsertMode)
     press();
     EXPECT_TRUE(m_view.InsertMode());
     sendKey(m_view, Qt::Key_X, {}, QStringLiteral("x"));
-    EXPECT_EQ(m_view.Document().Text(), "abc");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "abc");
 
     // No other key toggles.
     sendKey(m_view, Qt::Key_Delete);

@@ -1,6 +1,7 @@
 #include "platform/core/RichEditDocument.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ protected:
     void TearDown() override { SystemColors::Reset(); }
 
     void write(const std::string& text) { doc.SetSelText(text); }
-    void append(const std::string& text) { doc.SetSelText(doc.SelText() + text); }
+    void append(const std::string& text) { doc.SetSelText(doc.SelText() + FromUtf8(text)); }
 
     RichEditDocument doc;
 };
@@ -38,7 +39,7 @@ TEST_F(RichEditDocumentTest, LinesAddEndsOrAddsLinesAndPlacesTheCaret)
         write(c.before);
         const int expectedIndex = doc.Lines().Count();
         EXPECT_EQ(doc.Lines().Add(c.added), expectedIndex) << c.before;
-        EXPECT_EQ(doc.Text(), c.after) << c.before;
+        EXPECT_EQ(ToUtf8(doc.Text()), c.after) << c.before;
         EXPECT_EQ(doc.Lines().Count(), c.count) << c.before;
         EXPECT_EQ(doc.SelStart(), c.caret) << c.before;
         EXPECT_EQ(doc.SelLength(), 0) << c.before;
@@ -52,12 +53,12 @@ TEST_F(RichEditDocumentTest, WritesAndLineEndsBuildLinesInOrder)
     doc.Lines().Add("");
     write("C");
     doc.Lines().Add("");
-    EXPECT_EQ(doc.Text(), "AB\r\nC\r\n");
+    EXPECT_EQ(ToUtf8(doc.Text()), "AB\r\nC\r\n");
     EXPECT_EQ(doc.Lines().Count(), 2);
     EXPECT_EQ(doc.SelStart(), 7);
-    EXPECT_EQ(doc.Lines().Strings(0), "AB");
-    EXPECT_EQ(doc.Lines().Strings(1), "C");
-    EXPECT_EQ(doc.Lines().Strings(2), "");
+    EXPECT_EQ(ToUtf8(doc.Lines().Strings(0)), "AB");
+    EXPECT_EQ(ToUtf8(doc.Lines().Strings(1)), "C");
+    EXPECT_EQ(ToUtf8(doc.Lines().Strings(2)), "");
 }
 
 TEST_F(RichEditDocumentTest, CountIgnoresOnlyAFinalEmptyLine)
@@ -74,11 +75,11 @@ TEST_F(RichEditDocumentTest, CountFollowsEditsThatSplitAndJoinLineBreaks)
     // Edits that land between a CR and its LF, or put one next to the other,
     // checked against a plain count of the text.
     auto scanned = [&] {
-        const std::string& t = doc.Text();
+        const std::u32string& t = doc.Text();
         int breaks = 0;
         for (std::size_t i = 0; i + 1 < t.size(); ++i)
-            breaks += t[i] == '\r' && t[i + 1] == '\n';
-        const bool lastEmpty = t.empty() || (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0);
+            breaks += t[i] == U'\r' && t[i + 1] == U'\n';
+        const bool lastEmpty = t.empty() || (t.size() >= 2 && t.compare(t.size() - 2, 2, U"\r\n") == 0);
         return lastEmpty ? breaks : breaks + 1;
     };
     unsigned seed = 12345;
@@ -99,13 +100,13 @@ TEST_F(RichEditDocumentTest, CountFollowsEditsThatSplitAndJoinLineBreaks)
 TEST_F(RichEditDocumentTest, AppendingTheEmptySelectionInsertsAtTheCaret)
 {
     write("ab");
-    EXPECT_EQ(doc.SelText(), "");
+    EXPECT_EQ(ToUtf8(doc.SelText()), "");
     append("x");
-    EXPECT_EQ(doc.Text(), "abx");
+    EXPECT_EQ(ToUtf8(doc.Text()), "abx");
     doc.SetSelection(1, 2);
-    EXPECT_EQ(doc.SelText(), "b");
+    EXPECT_EQ(ToUtf8(doc.SelText()), "b");
     append("y"); // replaces the selection by itself plus y
-    EXPECT_EQ(doc.Text(), "abyx");
+    EXPECT_EQ(ToUtf8(doc.Text()), "abyx");
     EXPECT_EQ(doc.SelStart(), 3);
 }
 
@@ -186,7 +187,7 @@ TEST_F(RichEditDocumentTest, ClearResetsTextCaretInsertionAttributesAndModified)
     write("abc");
     EXPECT_TRUE(doc.Modified());
     doc.Clear();
-    EXPECT_EQ(doc.Text(), "");
+    EXPECT_EQ(ToUtf8(doc.Text()), "");
     EXPECT_EQ(doc.SelStart(), 0);
     EXPECT_FALSE(doc.Modified());
     write("d");
@@ -200,7 +201,7 @@ TEST_F(RichEditDocumentTest, WritesStopAtTheCapacityAndKeepLineBreaksWhole)
     write(std::string(RichEditDocument::kCapacity - 3, 'a'));
     write("bcde"); // one character too many
     EXPECT_EQ(doc.Length(), RichEditDocument::kCapacity);
-    EXPECT_EQ(doc.Text().substr(doc.Text().size() - 3), "bcd");
+    EXPECT_EQ(ToUtf8(doc.Text().substr(doc.Text().size() - 3)), "bcd");
     EXPECT_EQ(doc.SelStart(), RichEditDocument::kCapacity);
 
     doc.Clear();
@@ -226,13 +227,30 @@ TEST_F(RichEditDocumentTest, WritesStopAtTheCapacityAndKeepLineBreaksWhole)
     EXPECT_EQ(doc.Length(), RichEditDocument::kCapacity - 1);
 }
 
+TEST_F(RichEditDocumentTest, PositionsAndCapacityCountCharactersWhateverTheirSize)
+{
+    // Two-byte, three-byte and four-byte UTF-8 characters, the last outside
+    // the Basic Multilingual Plane: one position each.
+    write("\u00EB\u65E5\U0001F600");
+    EXPECT_EQ(doc.Length(), 3);
+    EXPECT_EQ(doc.SelStart(), 3);
+    doc.SetSelection(2, 3);
+    EXPECT_EQ(ToUtf8(doc.SelText()), "\U0001F600");
+
+    doc.Clear();
+    write(std::string(RichEditDocument::kCapacity - 2, 'a'));
+    write("\U0001F600\u00EB\u65E5"); // the last of the three does not fit
+    EXPECT_EQ(doc.Length(), RichEditDocument::kCapacity);
+    EXPECT_EQ(ToUtf8(doc.Text().substr(doc.Text().size() - 2)), "\U0001F600\u00EB");
+}
+
 TEST_F(RichEditDocumentTest, ReplacingASelectionMakesRoomWithinTheCapacity)
 {
     write(std::string(RichEditDocument::kCapacity, 'a'));
     doc.SetSelection(0, 2);
     write("xyz");
     EXPECT_EQ(doc.Length(), RichEditDocument::kCapacity);
-    EXPECT_EQ(doc.Text().substr(0, 3), "xya");
+    EXPECT_EQ(ToUtf8(doc.Text().substr(0, 3)), "xya");
 }
 
 TEST_F(RichEditDocumentTest, MovingTheCaretTakesTheAttributesBeforeIt)

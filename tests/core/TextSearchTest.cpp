@@ -1,6 +1,6 @@
 #include "platform/core/TextSearch.h"
 
-#include "platform/core/CodePage.h"
+#include "platform/core/Unicode.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ class TextSearch : public testing::TestWithParam<SearchCase> { };
 TEST_P(TextSearch, FindsEveryPlaceIgnoringCase)
 {
     const SearchCase& c = GetParam();
-    EXPECT_EQ(FindIgnoringCase(ToCodePage(c.text), ToCodePage(c.needle)), c.expected);
+    EXPECT_EQ(FindIgnoringCase(FromQString(c.text), FromQString(c.needle)), c.expected);
 }
 
 const SearchCase kCases[] = {
@@ -44,6 +44,12 @@ const SearchCase kCases[] = {
     {"needle longer than the text", QStringLiteral("An"), QStringLiteral("Ann"), {}},
     {"empty needle", QStringLiteral("Ann"), QString(), {}},
     {"whole text", QStringLiteral("Ann"), QStringLiteral("aNN"), {{0, 3}}},
+    {"latin with accents", QStringLiteral("ZO\u00CB Zo\u00EB"), QStringLiteral("zo\u00EB"), {{0, 3}, {4, 7}}},
+    {"greek final sigma", QStringLiteral("\u039F\u0394\u03A5\u03A3\u03A3\u0395\u03A5\u03A3"),
+        QStringLiteral("\u03C3\u03B5\u03C5\u03C2"), {{4, 8}}}, // ΟΔΥΣΣΕΥΣ, σευς
+    {"positions count characters outside the BMP as one", QStringLiteral("\U0001F600 Ann \U0001F600ann"),
+        QStringLiteral("ANN"), {{2, 5}, {7, 10}}},
+    {"accented letter is not its base letter", QStringLiteral("Zoe"), QStringLiteral("zo\u00EB"), {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextSearch, testing::ValuesIn(kCases),

@@ -1,6 +1,8 @@
 #include "platform/core/RichEditDocument.h"
-#include "support/CaseNames.h"
+#include "platform/core/TextEncoding.h"
+#include "platform/core/Unicode.h"
 #include "results/ResultsDisplay.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ struct Segment {
     TFontStyles style;
 };
 
+// A name and what it shows, as the bytes of a file in some encoding.
 struct MarkupCase {
     std::string name;
     std::vector<Segment> shown; // the text after the three spaces, with its attributes
@@ -29,24 +32,31 @@ void PrintTo(const MarkupCase& c, std::ostream* os)
     *os << '"' << c.name << '"';
 }
 
-class NameMarkup : public testing::TestWithParam<MarkupCase> { };
-
-TEST_P(NameMarkup, ShowsTheTextInTheAttributesItsCodesAskFor)
+std::u32string Decoded(const std::string& bytes, TextEncoding encoding)
 {
-    const MarkupCase& c = GetParam();
+    TextDecoder decoder(encoding);
+    std::u32string characters;
+    decoder.Decode(bytes, true, characters);
+    return characters;
+}
+
+// The name as a file in `encoding` holds it, written as the reading does.
+void ExpectShownAsItsCodesAsk(const MarkupCase& c, TextEncoding encoding)
+{
     RichEditDocument doc;
     doc.Clear();
     doc.SelAttributes().SetColor(kEntry);
 
-    WritelnNik(doc, c.name);
+    WritelnNik(doc, Decoded(c.name, encoding));
 
-    std::string expectedText = "   ";
+    std::u32string expectedText = U"   ";
     std::vector<CharAttributes> expectedAttributes(3, CharAttributes {false, kEntry, kPlain});
     for (const Segment& s : c.shown) {
-        expectedText += s.text;
-        expectedAttributes.insert(expectedAttributes.end(), s.text.size(), CharAttributes {false, s.color, s.style});
+        const std::u32string text = Decoded(s.text, encoding);
+        expectedText += text;
+        expectedAttributes.insert(expectedAttributes.end(), text.size(), CharAttributes {false, s.color, s.style});
     }
-    ASSERT_EQ(doc.Text(), expectedText);
+    ASSERT_EQ(ToUtf8(doc.Text()), ToUtf8(expectedText));
     for (int pos = 0; pos < doc.Length(); ++pos) {
         const CharAttributes actual = doc.AttributesAt(pos);
         const CharAttributes& expected = expectedAttributes[static_cast<std::size_t>(pos)];
@@ -58,6 +68,22 @@ TEST_P(NameMarkup, ShowsTheTextInTheAttributesItsCodesAskFor)
     EXPECT_EQ(doc.SelLength(), 0);
     EXPECT_EQ(doc.SelAttributes().Color(), c.endColor);
     EXPECT_EQ(doc.SelAttributes().Style().Bits(), c.endStyle.Bits());
+}
+
+// Names from files in the Cyrillic code page.
+class NameMarkup : public testing::TestWithParam<MarkupCase> { };
+
+TEST_P(NameMarkup, ShowsTheTextInTheAttributesItsCodesAskFor)
+{
+    ExpectShownAsItsCodesAsk(GetParam(), TextEncoding::Windows1251);
+}
+
+// Names from UTF-8 files: codes next to characters of every size.
+class NameMarkupUtf8 : public testing::TestWithParam<MarkupCase> { };
+
+TEST_P(NameMarkupUtf8, ShowsTheTextInTheAttributesItsCodesAskFor)
+{
+    ExpectShownAsItsCodesAsk(GetParam(), TextEncoding::Utf8);
 }
 
 constexpr TColor kRed = 225;
@@ -98,14 +124,29 @@ INSTANTIATE_TEST_SUITE_P(Names, NameMarkup,
         MarkupCase {"\xC0\xED\xED\xE0", {{"\xC0\xED\xED\xE0", kEntry, kPlain}}, kEntry, kPlain}),
     [](const testing::TestParamInfo<MarkupCase>& info) { return SpelledOut(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(Names, NameMarkupUtf8,
+    testing::Values(MarkupCase {"$F00Zo\u00EB", {{"Zo\u00EB", kRed, kPlain}}, kRed, kPlain},
+        MarkupCase {"Zo\u00EB$i\u65E5\u672C", {{"Zo\u00EB", kEntry, kPlain}, {"\u65E5\u672C", kEntry, kItalic}}, kEntry,
+            kItalic},
+        MarkupCase {"\U0001F600$s\U0001F600", {{"\U0001F600", kEntry, kPlain}, {"\U0001F600", kEntry, kUnderline}},
+            kEntry, kUnderline},
+        // A letter outside ASCII is none of the codes' letters or digits.
+        MarkupCase {"$\u00EBRunner", {{"nner", kEntry, kPlain}}, kEntry, kPlain}, // "$ëRu": four characters
+        MarkupCase {"$\u0456Runner", {{"nner", kEntry, kPlain}}, kEntry, kPlain},
+        MarkupCase {"$1\uFF12\u0663x", {{"x", kEntry, kPlain}}, kEntry, kPlain}, // full-width and Arabic digits
+        MarkupCase {"$F0\U0001F600x", {{"x", kEntry, kPlain}}, kEntry, kPlain}, // the emoji is the code's fourth
+        MarkupCase {"\u00EB$", {{"\u00EB", kEntry, kPlain}}, kEntry, kPlain},
+        MarkupCase {"$$\u00EB", {{"$\u00EB", kEntry, kPlain}}, kEntry, kPlain}),
+    [](const testing::TestParamInfo<MarkupCase>& info) { return SpelledOut(info.param.name); });
+
 TEST(NameMarkupWrites, AppendEachCharacterAtTheCaret)
 {
     // Writing goes to the caret: text after it stays after the name.
     RichEditDocument doc;
     doc.SetSelText("[]");
     doc.SetSelection(1, 1);
-    WritelnNik(doc, "a$ib");
-    EXPECT_EQ(doc.Text(), "[   ab]");
+    WritelnNik(doc, U"a$ib");
+    EXPECT_EQ(ToUtf8(doc.Text()), "[   ab]");
     EXPECT_EQ(doc.SelStart(), 6);
 }
 

@@ -1,9 +1,11 @@
 #include "results/ResultsDisplay.h"
 
+#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
-#include "support/CaseNames.h"
+#include "platform/core/Unicode.h"
 #include "results/TestFiles.h"
+#include "support/CaseNames.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,7 @@
 
 namespace {
 
-// What a call of WritelnResults leaves behind.
+// What a call of WritelnResults leaves behind; text and message in UTF-8.
 struct Outcome {
     std::string text;
     int lineCount = 0;
@@ -23,16 +25,16 @@ struct Outcome {
     std::string errorMessage;
 };
 
-Outcome Render(RichEditDocument& doc, const std::string& path)
+Outcome Render(RichEditDocument& doc, const std::string& path, const ResultsOptions& options = {})
 {
     Outcome o;
     try {
-        WritelnResults(doc, path);
+        WritelnResults(doc, path, options);
     } catch (const Exception& e) {
         o.errorClass = e.ClassName();
         o.errorMessage = e.Message();
     }
-    o.text = doc.Text();
+    o.text = ToUtf8(doc.Text());
     o.lineCount = doc.Lines().Count();
     o.caret = doc.SelStart();
     EXPECT_EQ(doc.SelLength(), 0) << "nothing is left selected";
@@ -52,6 +54,13 @@ const std::string kLine = " 1    01:23.456   Runner   (AB)\r\n";
 std::string Invalid(const std::string& text)
 {
     return "'" + text + "' is not a valid integer value";
+}
+
+// Text the cases below give as the Cyrillic code page's bytes, as the view
+// and the messages hold it: UTF-8.
+std::string CodePageText(const std::string& bytes)
+{
+    return FromCodePage(bytes).toStdString();
 }
 
 struct FileCase {
@@ -81,11 +90,11 @@ TEST_P(WholeFile, GivesExactlyItsLinesAndError)
     const int descriptorsBefore = OpenDescriptors();
     const Outcome o = Render(doc, path);
 
-    EXPECT_EQ(o.text, c.text);
+    EXPECT_EQ(o.text, CodePageText(c.text));
     EXPECT_EQ(o.lineCount, c.lineCount);
     EXPECT_EQ(o.caret, static_cast<int>(c.text.size()));
     EXPECT_EQ(o.errorClass, c.errorClass);
-    EXPECT_EQ(o.errorMessage, c.errorMessage);
+    EXPECT_EQ(o.errorMessage, CodePageText(c.errorMessage));
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "the file is closed on every path";
 
     const Outcome again = Render(doc, path);
@@ -138,6 +147,62 @@ INSTANTIATE_TEST_SUITE_P(Files, WholeFile,
             " 1    00:00.000   \xC8\xE2\xE0\xED   (\xCA\xD1)\r\n", 1, "", ""}),
     ByWhat());
 
+// Files of today's tools: the same layout, counted in characters.
+struct EncodedFileCase {
+    const char* what;
+    std::string bytes;
+    EncodingChoice encoding;
+    std::string text; // UTF-8
+    int lineCount;
+    std::string errorMessage;
+};
+
+void PrintTo(const EncodedFileCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class EncodedWholeFile : public testing::TestWithParam<EncodedFileCase> { };
+
+TEST_P(EncodedWholeFile, GivesItsLinesInCharacters)
+{
+    const EncodedFileCase& c = GetParam();
+    TempDir dir;
+    RichEditDocument doc;
+    const Outcome o = Render(doc, dir.Write("results.csv", c.bytes), {c.encoding});
+    EXPECT_EQ(o.text, c.text);
+    EXPECT_EQ(o.lineCount, c.lineCount);
+    EXPECT_EQ(o.caret, static_cast<int>(FromUtf8(c.text).size()));
+    EXPECT_EQ(o.errorMessage, c.errorMessage);
+}
+
+constexpr auto kAutomatic = EncodingChoice::Automatic;
+
+INSTANTIATE_TEST_SUITE_P(Files, EncodedWholeFile,
+    testing::Values(
+        EncodedFileCase {"UTF-8 name and bracket field", "1,83456,\u00DCn\u00EF,Zo\u00EB $F00\u0141\u00F3d\u017A\r\n",
+            kAutomatic, " 1    01:23.456   Zo\u00EB \u0141\u00F3d\u017A   (\u00DCn\u00EF)\r\n", 1, ""},
+        EncodedFileCase {"place padded by characters", "\u00EB,0,A,B\r\n\u65E5\u672C,0,A,B", kAutomatic,
+            " \u00EB    00:00.000   B   (A)\r\n\u65E5\u672C    00:00.000   B   (A)\r\n", 2, ""},
+        EncodedFileCase {"characters outside the BMP", "1,0,\U0001F3C1,\U0001F600x", kAutomatic,
+            " 1    00:00.000   \U0001F600x   (\U0001F3C1)\r\n", 1, ""},
+        EncodedFileCase {"the error quotes the characters", "1,0,A,B\r\n2,8\u0437456,A,B", kAutomatic,
+            " 1    00:00.000   B   (A)\r\n", 1, Invalid("8\u0437456")},
+        EncodedFileCase {
+            "digits outside ASCII are no digits", "1,\uFF18\uFF13,A,B", kAutomatic, "", 0, Invalid("\uFF18\uFF13")},
+        EncodedFileCase {"UTF-16 with a mark",
+            "\xFF\xFE" + Utf16LE(u"1,83456,AB,Zo\u00EB\r\n2,DNF,C,\U0001F600\u001A3,0"), kAutomatic,
+            " 1    01:23.456   Zo\u00EB   (AB)\r\n 2          DNF   \U0001F600   (C)\r\n", 2, ""},
+        EncodedFileCase {"invalid bytes show as replacement characters",
+            "\xEF\xBB\xBF"
+            "1,0,A,a\xE2\x82x",
+            kAutomatic, " 1    00:00.000   a\uFFFDx   (A)\r\n", 1, ""},
+        EncodedFileCase {"the code page chosen for a UTF-8 file", "1,0,A,Zo\u00EB", EncodingChoice::Windows1251,
+            " 1    00:00.000   Zo\u0413\u00AB   (A)\r\n", 1, ""},
+        EncodedFileCase {
+            "a UTF-8 mark alone", "\xEF\xBB\xBF", kAutomatic, std::string(kNoRecordsNotice) + "\r\n", 1, ""}),
+    ByWhat());
+
 TEST(WholeFileErrors, MissingFileLeavesAnEmptyViewAndNoNotice)
 {
     TempDir dir;
@@ -156,7 +221,7 @@ TEST(WholeFileErrors, FolderAndMissingFolderOnTheWay)
     RichEditDocument doc;
     EXPECT_EQ(Render(doc, dir.Path().string()).errorMessage, "I/O error 21");
     EXPECT_EQ(Render(doc, (dir.Path() / "none" / "r.csv").string()).errorMessage, "Invalid filename");
-    EXPECT_EQ(doc.Text(), "");
+    EXPECT_EQ(doc.Length(), 0);
 }
 
 // Records whose display lines are all of one length, up to and past the capacity.
@@ -177,7 +242,7 @@ class CapacityOverflow : public testing::TestWithParam<CapacityCase> { };
 TEST_P(CapacityOverflow, StopsAtTheFirstLineThatNoLongerFitsAndKeepsWhatWasWritten)
 {
     const CapacityCase& c = GetParam();
-    const std::size_t perLine = c.line.size() + 2;
+    const std::size_t perLine = FromUtf8(c.line).size() + 2; // characters, whatever their bytes
     const std::size_t fullLines = RichEditDocument::kCapacity / perLine;
     std::string bytes;
     for (std::size_t i = 0; i < fullLines + 5; ++i)
@@ -197,7 +262,7 @@ TEST_P(CapacityOverflow, StopsAtTheFirstLineThatNoLongerFitsAndKeepsWhatWasWritt
     expected += c.storedOfLastRecord;
     ASSERT_EQ(o.text.size(), expected.size());
     EXPECT_TRUE(o.text == expected);
-    EXPECT_LE(o.text.size(), static_cast<std::size_t>(RichEditDocument::kCapacity));
+    EXPECT_LE(doc.Length(), RichEditDocument::kCapacity);
     EXPECT_EQ(o.lineCount, static_cast<int>(fullLines) + (c.storedOfLastRecord.empty() ? 0 : 1));
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
 }
@@ -211,7 +276,11 @@ INSTANTIATE_TEST_SUITE_P(Records, CapacityOverflow,
         CapacityCase {
             "cut inside the name", "1,83456,AB,Runnerx", " 1    01:23.456   Runnerx   (AB)", " 1    01:23.456   "},
         // 32 characters a line: exactly 2048 lines, nothing of the next record fits.
-        CapacityCase {"full to the last line break", "1,83456,A,Runner", " 1    01:23.456   Runner   (A)", ""}),
+        CapacityCase {"full to the last line break", "1,83456,A,Runner", " 1    01:23.456   Runner   (A)", ""},
+        // UTF-8: 33 characters a line as in the first case, in many more bytes.
+        CapacityCase {"UTF-8 counts characters", "1,83456,\u0416\u0416,\u0411\u0435\u0433\u0443\u043D\U0001F3C3",
+            " 1    01:23.456   \u0411\u0435\u0433\u0443\u043D\U0001F3C3   (\u0416\u0416)",
+            " 1    01:23.456   \u0411\u0435\u0433\u0443\u043D\U0001F3C3   (\u0416\u0416)"}),
     ByWhat());
 
 // Lines longer than the view can hold: no more of them is read than the view
@@ -230,7 +299,7 @@ TEST_P(LongLine, StopsTheReadingAfterWhatTheViewCanTake)
     EXPECT_TRUE(o.text == kLine + kLine + c.text);
     EXPECT_EQ(o.lineCount, c.lineCount + 2);
     EXPECT_EQ(o.errorClass, c.errorClass);
-    EXPECT_TRUE(o.errorMessage == c.errorMessage) << o.errorMessage.substr(0, 80);
+    EXPECT_TRUE(o.errorMessage == CodePageText(c.errorMessage)) << o.errorMessage.substr(0, 80);
 }
 
 // What a record's line leaves of the view: the capacity less two display lines.
@@ -309,7 +378,7 @@ TEST(DisplayLineAttributes, FollowTheMarkupAndResetForTheBracket)
     const std::string path = dir.Write("r.csv", "1,83456,AB,$F00Run$iner\r\n2,0,C,D\r\n");
     RichEditDocument doc;
     ASSERT_EQ(Render(doc, path).errorClass, "");
-    ASSERT_EQ(doc.Text(), " 1    01:23.456   Runner   (AB)\r\n 2    00:00.000   D   (C)\r\n");
+    ASSERT_EQ(ToUtf8(doc.Text()), " 1    01:23.456   Runner   (AB)\r\n 2    00:00.000   D   (C)\r\n");
 
     const CharAttributes black {false, clBlack, {}};
     const CharAttributes red {false, 225, {}};
@@ -362,7 +431,7 @@ TEST(Examples, TrailWrittenWithLineFeedsShowsEveryRecord)
     const Outcome o = Render(doc, RANQOR_EXAMPLES "/trail.csv");
     EXPECT_EQ(o.errorClass, "");
     EXPECT_EQ(o.lineCount, 6);
-    EXPECT_EQ(doc.Lines().Strings(2), " 3   01:00:11.004   Pim Vanderhoek   (HLM)");
+    EXPECT_EQ(ToUtf8(doc.Lines().Strings(2)), " 3   01:00:11.004   Pim Vanderhoek   (HLM)");
 }
 
 TEST(Examples, BrokenTimeStopsAtItsFourthRecord)

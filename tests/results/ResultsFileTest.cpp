@@ -1,9 +1,11 @@
 #include "results/ResultsFile.h"
 
+#include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
-#include "support/CaseNames.h"
+#include "platform/core/Unicode.h"
 #include "results/ResultsRecord.h"
 #include "results/TestFiles.h"
+#include "support/CaseNames.h"
 
 #include <chrono>
 #include <future>
@@ -16,17 +18,32 @@
 
 namespace {
 
-std::vector<std::string> ReadAllLines(const std::string& path)
+// The lines in UTF-8.
+std::vector<std::string> ReadAllLines(const std::string& path, EncodingChoice encoding = EncodingChoice::Automatic)
 {
-    ResultsFile file(path);
+    ResultsFile file(path, encoding);
     std::vector<std::string> lines;
-    std::string line;
+    std::u32string line;
     while (!file.Eof()) {
         file.ReadLine(line);
-        lines.push_back(line);
+        lines.push_back(ToUtf8(line));
     }
     file.Close();
     return lines;
+}
+
+// Text the cases give as the Cyrillic code page's bytes, as it is read: UTF-8.
+std::string CodePageText(const std::string& bytes)
+{
+    return FromCodePage(bytes).toStdString();
+}
+
+std::vector<std::string> CodePageLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        out.push_back(CodePageText(line));
+    return out;
 }
 
 struct LinesCase {
@@ -45,7 +62,7 @@ class ResultsFileLines : public testing::TestWithParam<LinesCase> { };
 TEST_P(ResultsFileLines, AreSplitAtLineEndsUpToCtrlZ)
 {
     TempDir dir;
-    EXPECT_EQ(ReadAllLines(dir.Write("r.csv", GetParam().bytes)), GetParam().lines);
+    EXPECT_EQ(ReadAllLines(dir.Write("r.csv", GetParam().bytes)), CodePageLines(GetParam().lines));
 }
 
 const std::string kLong(200000, 'x');
@@ -87,6 +104,79 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ResultsFileLines,
             {std::string(ResultsFile::kBufferSize, 'y')}}),
     ByWhat());
 
+// Files of every encoding: how each is read, and its lines in UTF-8.
+struct EncodedCase {
+    const char* what;
+    std::string bytes;
+    EncodingChoice choice;
+    TextEncoding encoding;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const EncodedCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class EncodedLines : public testing::TestWithParam<EncodedCase> { };
+
+TEST_P(EncodedLines, AreDecodedAndSplitAtCharacters)
+{
+    const EncodedCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.Write("r.csv", c.bytes);
+    EXPECT_EQ(ResultsFile(path, c.choice).Encoding(), c.encoding);
+    EXPECT_EQ(ReadAllLines(path, c.choice), c.lines);
+}
+
+constexpr auto kAutomatic = EncodingChoice::Automatic;
+// ASCII up to one byte before the end of the bytes that decide the encoding,
+// and up to one byte before the end of the first buffer read after them.
+const std::string kWindowBut1(kEncodingWindow - 1, 'a');
+const std::string kWindowAndBufferBut1(kEncodingWindow + ResultsFile::kBufferSize, 'a');
+
+INSTANTIATE_TEST_SUITE_P(Files, EncodedLines,
+    testing::Values(EncodedCase {"UTF-8 mark is no text", "\xEF\xBB\xBFZo\xC3\xAB\r\nb", kAutomatic, TextEncoding::Utf8,
+                        {"Zo\u00EB", "b"}},
+        EncodedCase {"UTF-8 without a mark", "Zo\xC3\xAB\nb\r", kAutomatic, TextEncoding::Utf8, {"Zo\u00EB", "b"}},
+        EncodedCase {"UTF-16LE line ends and Ctrl-Z", "\xFF\xFE" + Utf16LE(u"a\r\nb\rc\nd\u001Ae"), kAutomatic,
+            TextEncoding::Utf16LE, {"a", "b", "c", "d"}},
+        EncodedCase {"UTF-16BE line ends and Ctrl-Z", "\xFE\xFF" + Utf16BE(u"a\r\nb\rc\nd\u001Ae"), kAutomatic,
+            TextEncoding::Utf16BE, {"a", "b", "c", "d"}},
+        // U+0A0D and U+1A00 hold the bytes of a line end and of Ctrl-Z.
+        EncodedCase {"UTF-16 bytes of a line end inside characters", "\xFF\xFE" + Utf16LE(u"\u0A0D\u1A00x\r\ny"),
+            kAutomatic, TextEncoding::Utf16LE, {"\u0A0D\u1A00x", "y"}},
+        EncodedCase {"UTF-16 outside the BMP", "\xFF\xFE" + Utf16LE(u"\U0001F600,\u65E5"), kAutomatic,
+            TextEncoding::Utf16LE, {"\U0001F600,\u65E5"}},
+        EncodedCase {
+            "UTF-16 odd last byte", "\xFF\xFE" + Utf16LE(u"ab") + "c", kAutomatic, TextEncoding::Utf16LE, {"ab\uFFFD"}},
+        EncodedCase {"invalid UTF-8 after a mark",
+            "\xEF\xBB\xBF"
+            "a\xE2\x82x\xFF",
+            kAutomatic, TextEncoding::Utf8, {"a\uFFFDx\uFFFD"}},
+        EncodedCase {"invalid UTF-8 past the window", "\xC3\xAB" + std::string(kEncodingWindow, 'a') + "\xFF",
+            kAutomatic, TextEncoding::Utf8, {"\u00EB" + std::string(kEncodingWindow, 'a') + "\uFFFD"}},
+        EncodedCase {"UTF-8 character across the window's end", kWindowBut1 + "\xC3\xAB", kAutomatic,
+            TextEncoding::Utf8, {kWindowBut1 + "\u00EB"}},
+        EncodedCase {"UTF-8 character across a later buffer's end", kWindowAndBufferBut1 + "\xE6\x97\xA5\r\nz",
+            EncodingChoice::Utf8, TextEncoding::Utf8, {kWindowAndBufferBut1 + "\u65E5", "z"}},
+        EncodedCase {"UTF-8 read as the code page", "Zo\xC3\xAB", EncodingChoice::Windows1251,
+            TextEncoding::Windows1251, {"Zo\u0413\u00AB"}},
+        EncodedCase {"UTF-16 chosen for a file without a mark", Utf16LE(u"a\r\nb"), EncodingChoice::Utf16,
+            TextEncoding::Utf16LE, {"a", "b"}},
+        EncodedCase {"KOI8-R chosen", "\xF0\xC5\xD4\xD2\xCF\xD7", EncodingChoice::Koi8R, TextEncoding::Koi8R,
+            {"\u041F\u0435\u0442\u0440\u043E\u0432"}}),
+    ByWhat());
+
+TEST(EncodedLineLimit, CountsCharactersNotBytes)
+{
+    TempDir dir;
+    ResultsFile file(dir.Write("r.csv", "\xC3\xAB\xE6\x97\xA5\xF0\x9F\x98\x80xyz\r\n"));
+    std::u32string line;
+    EXPECT_FALSE(file.ReadLine(line, 4));
+    EXPECT_EQ(ToUtf8(line), "\u00EB\u65E5\U0001F600x");
+}
+
 struct LimitCase {
     const char* what;
     std::string bytes;
@@ -108,15 +198,15 @@ TEST_P(ResultsFileLineLimit, ReadsNoMoreOfALineThanAsked)
     const LimitCase& c = GetParam();
     TempDir dir;
     ResultsFile file(dir.Write("r.csv", c.bytes));
-    std::string line;
+    std::u32string line;
     EXPECT_EQ(file.ReadLine(line, c.limit), c.whole);
-    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(ToUtf8(line), CodePageText(c.line));
     if (!c.whole)
         return; // the caller stops reading there
     ASSERT_EQ(file.Eof(), c.next.empty());
     if (!c.next.empty()) {
         file.ReadLine(line, c.limit);
-        EXPECT_EQ(line, c.next);
+        EXPECT_EQ(ToUtf8(line), CodePageText(c.next));
     }
 }
 
@@ -179,7 +269,7 @@ std::string OpenErrorWithin(const std::string& path, std::chrono::seconds limit)
     std::thread([path, result] {
         try {
             ResultsFile file(path);
-            std::string line;
+            std::u32string line;
             while (!file.Eof())
                 file.ReadLine(line);
             result->set_value("opened and read");
@@ -254,11 +344,12 @@ class RecordSplit : public testing::TestWithParam<SplitCase> { };
 TEST_P(RecordSplit, TakesFieldsFromTheLeft)
 {
     const SplitCase& c = GetParam();
-    const ResultsRecord r = ResultsRecord::Split(c.line);
-    EXPECT_EQ(r.place, c.place);
-    EXPECT_EQ(r.time, c.time);
-    EXPECT_EQ(r.bracket, c.bracket);
-    EXPECT_EQ(r.name, c.name);
+    const std::u32string line = FromUtf8(c.line);
+    const ResultsRecord r = ResultsRecord::Split(line);
+    EXPECT_EQ(ToUtf8(r.place), c.place);
+    EXPECT_EQ(ToUtf8(r.time), c.time);
+    EXPECT_EQ(ToUtf8(r.bracket), c.bracket);
+    EXPECT_EQ(ToUtf8(r.name), c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RecordSplit,
@@ -267,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, RecordSplit,
         SplitCase {"1,83456,AB,Runner,Jr", "1", "83456", "AB", "Runner,Jr"},
         SplitCase {"1,83456", "1", "", "", "83456"}, SplitCase {"no comma", "", "", "", "no comma"},
         SplitCase {"", "", "", "", ""}, SplitCase {",,,", "", "", "", ""},
-        SplitCase {" 1 , 2 ,\"a,b\",c", " 1 ", " 2 ", "\"a", "b\",c"}),
+        SplitCase {" 1 , 2 ,\"a,b\",c", " 1 ", " 2 ", "\"a", "b\",c"},
+        SplitCase {"\u0661,\U0001F600,\u00EB,\u65E5,x", "\u0661", "\U0001F600", "\u00EB", "\u65E5,x"}),
     [](const testing::TestParamInfo<SplitCase>& info) { return CaseName(info.param.line); });
 
 } // namespace

@@ -43,3 +43,24 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Text as UTF-16 bytes in either byte order, without a byte-order mark.
+inline std::string Utf16LE(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+inline std::string Utf16BE(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit >> 8));
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return bytes;
+}

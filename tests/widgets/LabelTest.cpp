@@ -192,11 +192,11 @@ TEST_F(LabelTest, WithoutAcceleratorsAnAmpersandIsShown)
     EXPECT_EQ(grabImage(*plain), grabImage(*doubled));
 }
 
-TEST_F(LabelTest, CaptionFromProgramTextIsCodePageFromQtIsKept)
+TEST_F(LabelTest, CaptionFromProgramTextIsUtf8FromQtIsKept)
 {
     TLabel label;
-    label.SetCaption("\xC8\xF2\xEE\xE3");
-    EXPECT_EQ(label.Caption(), QString::fromUtf8("Итог"));
+    label.SetCaption("\u0418\u0442\u043E\u0433 \u65E5\u672C");
+    EXPECT_EQ(label.Caption(), QString::fromUtf8("Итог 日本"));
     label.SetCaption(QString::fromUtf8("Ärger é.csv"));
     EXPECT_EQ(label.Caption(), QString::fromUtf8("Ärger é.csv"));
 }

@@ -1,4 +1,5 @@
 #include "platform/core/Colors.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/RichEdit.h"
 
@@ -46,7 +47,7 @@ void record(QAccessibleEvent& e)
 }
 
 // A read-only view holding two lines, one red italic word on the second,
-// and a Cyrillic letter (byte 0xC0 of the code page).
+// and a Cyrillic letter.
 class RichEditAccessibleTest : public testing::Test {
 protected:
     void SetUp() override
@@ -57,7 +58,7 @@ protected:
         view.show();
         RichEditDocument& doc = view.Document();
         doc.Lines().Add("Line one");
-        doc.SetSelText("Line \xC0 ");
+        doc.SetSelText("Line \u0410 ");
         doc.SelAttributes().SetColor(0x0000FF);
         doc.SelAttributes().SetStyle(TFontStyles {TFontStyle::fsItalic});
         doc.SetSelText("red");
@@ -144,7 +145,7 @@ TEST_F(RichEditAccessibleTest, CaretAndSelectionMapAcrossLineBreaks)
     text->setSelection(0, 5, 12);
     EXPECT_EQ(view.Document().SelStart(), 5);
     EXPECT_EQ(view.Document().SelEnd(), 13);
-    EXPECT_EQ(view.Document().SelText(), "one\r\nLin");
+    EXPECT_EQ(ToUtf8(view.Document().SelText()), "one\r\nLin");
 
     text->setCursorPosition(8); // the line break itself
     EXPECT_EQ(view.Document().SelStart(), 8);
@@ -153,6 +154,27 @@ TEST_F(RichEditAccessibleTest, CaretAndSelectionMapAcrossLineBreaks)
     text->setCursorPosition(9);
     EXPECT_EQ(view.Document().SelStart(), 10) << "after the break: the start of the next line";
     EXPECT_EQ(text->cursorPosition(), 9);
+}
+
+// Qt counts UTF-16 units: a character outside the Basic Multilingual Plane
+// is one position of the document and two units here.
+TEST_F(RichEditAccessibleTest, CharactersOutsideTheBmpAreTwoUnits)
+{
+    RichEditDocument& doc = view.Document();
+    doc.Clear();
+    doc.Lines().Add("\U0001F600a");
+    doc.SetSelText("b\U0001F3C1c");
+    EXPECT_EQ(text->text(0, -1), QStringLiteral("\U0001F600a\nb\U0001F3C1c"));
+    doc.SetSelection(1, 2); // "a"
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 3);
+    text->setSelection(0, 5, 8); // "🏁c"
+    EXPECT_EQ(ToUtf8(doc.SelText()), "\U0001F3C1c");
+    text->setCursorPosition(8);
+    EXPECT_EQ(doc.SelStart(), doc.Length());
 }
 
 TEST_F(RichEditAccessibleTest, EachCharacterHasItsPlaceOnScreen)

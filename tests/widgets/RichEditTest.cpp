@@ -1,6 +1,7 @@
 #include "platform/widgets/RichEdit.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/SystemPalette.h"
 #include "widgets/DarkDesktop.h"
@@ -50,11 +51,15 @@ void sendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = {}, con
     QApplication::sendEvent(&widget, &release);
 }
 
+// One key event for each character, one outside the BMP too, as the window
+// system sends them.
 void typeText(QWidget& widget, const QString& text)
 {
-    for (QChar c : text) {
-        const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode();
-        sendKey(widget, key, {}, QString(c));
+    for (char32_t c : text.toStdU32String()) {
+        const QString typed = QString::fromUcs4(&c, 1);
+        const bool latin = (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+        const int key = latin ? Qt::Key_A + (typed.toUpper().front().unicode() - 'A') : static_cast<int>(c);
+        sendKey(widget, key, {}, typed);
     }
 }
 
@@ -406,13 +411,13 @@ TEST_F(RichEditTest, ReadOnlyKeepsTheUserOutButNotTheSink)
     sendKey(m_view, Qt::Key_Delete);
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     sendKey(m_view, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    EXPECT_EQ(m_view.Document().Text(), "abc\r\n");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "abc\r\n");
 
     // The sink's writes go on.
     m_view.Lines().Add("def");
     m_view.SelAttributes().SetColor(clRed);
     m_view.SetSelText("g");
-    EXPECT_EQ(m_view.Document().Text(), "abc\r\ndef\r\ng");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "abc\r\ndef\r\ng");
     EXPECT_EQ(m_view.Lines().Count(), 3);
 }
 
@@ -420,7 +425,7 @@ TEST_F(RichEditTest, SelectAndCopyWithKeysAndMouse)
 {
     m_view.SetReadOnly(true);
     m_view.Lines().Add("first");
-    m_view.Lines().Add("\xC1\xE5\xEB second"); // Windows-1251 Cyrillic
+    m_view.Lines().Add("\u0411\u0435\u043B second"); // Cyrillic
     showFocused();
 
     sendKey(m_view, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
@@ -433,7 +438,7 @@ TEST_F(RichEditTest, SelectAndCopyWithKeysAndMouse)
     sendMouse(viewport, QEvent::MouseButtonPress, pointAt(0, 2), Qt::LeftButton, Qt::LeftButton);
     sendMouse(viewport, QEvent::MouseMove, pointAt(1, 3), Qt::NoButton, Qt::LeftButton);
     sendMouse(viewport, QEvent::MouseButtonRelease, pointAt(1, 3), Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(m_view.SelText(), "rst\r\n\xC1\xE5\xEB");
+    EXPECT_EQ(ToUtf8(m_view.SelText()), "rst\r\n\u0411\u0435\u043B");
     // Shift+Right extends from the active end, Ctrl+Insert copies.
     sendKey(m_view, Qt::Key_Right, Qt::ShiftModifier);
     sendKey(m_view, Qt::Key_Insert, Qt::ControlModifier);
@@ -466,20 +471,21 @@ TEST_F(RichEditTest, EditingWhenNotReadOnly)
     typeText(m_view, QStringLiteral("c"));
     sendKey(m_view, Qt::Key_End);
     sendKey(m_view, Qt::Key_Return, {}, QStringLiteral("\r"));
-    EXPECT_EQ(m_view.Document().Text(), "abcd\r\n");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "abcd\r\n");
     // Backspace and Delete take a line break whole.
     sendKey(m_view, Qt::Key_Backspace, {}, QStringLiteral("\b"));
-    EXPECT_EQ(m_view.Document().Text(), "abcd");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "abcd");
     sendKey(m_view, Qt::Key_Home);
     sendKey(m_view, Qt::Key_Delete);
-    EXPECT_EQ(m_view.Document().Text(), "bcd");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "bcd");
     // Pasted line ends become CR LF; the typed text takes the insertion attributes.
     QApplication::clipboard()->setText(QStringLiteral("x\ny"));
     sendKey(m_view, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    EXPECT_EQ(m_view.Document().Text(), "x\r\nybcd");
-    // A character outside the code page is typed as "?".
-    typeText(m_view, QStringLiteral("\u4E00"));
-    EXPECT_EQ(m_view.Document().Text(), "x\r\ny?bcd");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "x\r\nybcd");
+    // Any character is typed as itself, one outside the BMP too.
+    typeText(m_view, QStringLiteral("\u4E00\U0001F600"));
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "x\r\ny\u4E00\U0001F600bcd");
+    EXPECT_EQ(m_view.Document().SelStart(), 6);
 }
 
 TEST_F(RichEditTest, KeyEventsSeeVirtualKeysAndCanSwallowThem)
@@ -492,7 +498,7 @@ TEST_F(RichEditTest, KeyEventsSeeVirtualKeysAndCanSwallowThem)
         if (key == VK_DELETE || (key == 'A' && shift.Contains(TShiftFlag::ssCtrl)))
             key = 0;
     };
-    m_view.OnKeyPress = [&](TObject*, char& key) {
+    m_view.OnKeyPress = [&](TObject*, char32_t& key) {
         if (key == 'q')
             key = 0;
         else if (key == 'z')
@@ -504,8 +510,8 @@ TEST_F(RichEditTest, KeyEventsSeeVirtualKeysAndCanSwallowThem)
     sendKey(m_view, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     typeText(m_view, QStringLiteral("qz"));
     EXPECT_EQ(keys, std::vector<std::uint16_t>({VK_INSERT, 36, VK_DELETE, 'A', 'Q', 'Z'}));
-    EXPECT_EQ(m_view.Document().Text(), "Zabc\r\n");
-    EXPECT_EQ(m_view.SelText(), "");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "Zabc\r\n");
+    EXPECT_EQ(ToUtf8(m_view.SelText()), "");
 }
 
 TEST_F(RichEditTest, MouseDownComesAfterTheControlsOwnHandling)
@@ -540,7 +546,7 @@ TEST_F(RichEditTest, HandlerErrorsAreReportedAndEndOnlyTheirMessage)
     // The character of the key is a message of its own and still typed.
     typeText(m_view, QStringLiteral("k"));
     EXPECT_EQ(m_reports, std::vector<std::string>({"Enter failed.", "Press failed.", "Key failed."}));
-    EXPECT_EQ(m_view.Document().Text(), "k");
+    EXPECT_EQ(ToUtf8(m_view.Document().Text()), "k");
 }
 
 TEST_F(RichEditTest, EnterRaisedOnFocusFromAnotherControl)
@@ -723,13 +729,13 @@ TEST_F(RichEditTest, SelectPutsTheCaretAtTheEndAndScrollsItIntoView)
     settle();
     const int start = doc.LineStarts()[150] + 5;
     m_view.Select(start, start + 3);
-    EXPECT_EQ(m_view.SelText(), "150");
+    EXPECT_EQ(ToUtf8(m_view.SelText()), "150");
     EXPECT_EQ(m_view.CaretPosition(), start + 3);
     EXPECT_TRUE(m_view.viewport()->rect().contains(m_view.CaretRect()));
     // Shift+Left takes one character off the selection's caret end.
     showFocused();
     sendKey(m_view, Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(m_view.SelText(), "15");
+    EXPECT_EQ(ToUtf8(m_view.SelText()), "15");
 }
 
 TEST_F(RichEditTest, BottomInsetKeepsEveryLineReachableAboveIt)

@@ -130,8 +130,8 @@ int main(int argc, char** argv)
         if (error) {
             // Written whole: a NUL in the message is data too.
             const Controls controls = stderrControls();
-            const std::string line = "ranqor-render: " + Utf8Text(*file, controls) + ": "
-                + DecodeToUtf8(error->Message(), controls) + "\n";
+            const std::string line
+                = "ranqor-render: " + Utf8Text(*file, controls) + ": " + Utf8Text(error->Message(), controls) + "\n";
             std::fwrite(line.data(), 1, line.size(), stderr);
         }
         if (!written)

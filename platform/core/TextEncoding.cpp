@@ -1,0 +1,262 @@
+#include "platform/core/TextEncoding.h"
+
+#include "platform/core/CodePageTable.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char kCtrlZ = 26;
+
+struct ChoiceNames {
+    EncodingChoice choice;
+    const char* name; // as the user reads it
+    const char* shortName; // as a command line takes it
+};
+
+constexpr std::array<ChoiceNames, 7> kChoices {{
+    {EncodingChoice::Automatic, "Automatic", "auto"},
+    {EncodingChoice::Utf8, "UTF-8", "utf-8"},
+    {EncodingChoice::Utf16, "UTF-16", "utf-16"},
+    {EncodingChoice::Windows1251, "Windows-1251 (Cyrillic)", "windows-1251"},
+    {EncodingChoice::Windows1252, "Windows-1252 (Western)", "windows-1252"},
+    {EncodingChoice::Iso8859_2, "ISO-8859-2 (Central European)", "iso-8859-2"},
+    {EncodingChoice::Koi8R, "KOI8-R", "koi8-r"},
+}};
+
+const ChoiceNames& namesOf(EncodingChoice choice)
+{
+    for (const ChoiceNames& names : kChoices) {
+        if (names.choice == choice)
+            return names;
+    }
+    return kChoices.front();
+}
+
+bool startsWith(std::string_view bytes, std::string_view mark)
+{
+    return bytes.substr(0, mark.size()) == mark;
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+
+// Whether the window reads as UTF-8 rather than as the code page: at least one
+// byte of 0x80 or above, and no invalid sequence. `cutByWindow` says the
+// window ends only because it is full, so a sequence it cuts may go on.
+bool looksLikeUtf8(std::string_view window, bool cutByWindow)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(window.data());
+    const auto length = static_cast<int32_t>(window.size());
+    bool nonAscii = false;
+    for (int32_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0)
+            continue;
+        // The decoder takes the longest start of a valid sequence as one
+        // fault; reaching the window's end from a lead byte, that start may
+        // only be cut short.
+        const bool cutShort = i == length && U8_IS_LEAD(bytes[start]);
+        return cutShort && cutByWindow;
+    }
+    return nonAscii;
+}
+
+const char* icuName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return "UTF-8";
+    case TextEncoding::Utf16LE:
+        return "UTF-16LE";
+    case TextEncoding::Utf16BE:
+        return "UTF-16BE";
+    case TextEncoding::Windows1252:
+        return "windows-1252";
+    case TextEncoding::Iso8859_2:
+        return "ISO-8859-2";
+    case TextEncoding::Koi8R:
+        return "KOI8-R";
+    case TextEncoding::Windows1251:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const char* ChoiceName(EncodingChoice choice)
+{
+    return namesOf(choice).name;
+}
+
+const char* ChoiceShortName(EncodingChoice choice)
+{
+    return namesOf(choice).shortName;
+}
+
+bool ChoiceFromName(std::string_view name, EncodingChoice& choice)
+{
+    for (const ChoiceNames& names : kChoices) {
+        const std::string_view candidate = names.shortName;
+        const bool same = candidate.size() == name.size()
+            && std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
+                   const auto lower
+                       = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+                   return a == lower(b);
+               });
+        if (same) {
+            choice = names.choice;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* EncodingName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1251:
+        return "Windows-1251";
+    case TextEncoding::Utf8:
+        return "UTF-8";
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return "UTF-16";
+    case TextEncoding::Windows1252:
+        return "Windows-1252";
+    case TextEncoding::Iso8859_2:
+        return "ISO-8859-2";
+    case TextEncoding::Koi8R:
+        return "KOI8-R";
+    }
+    return "";
+}
+
+EncodingDecision DecideEncoding(std::string_view head, bool more, EncodingChoice choice)
+{
+    switch (choice) {
+    case EncodingChoice::Automatic:
+        break;
+    case EncodingChoice::Utf8:
+        return {TextEncoding::Utf8, startsWith(head, kUtf8Mark) ? kUtf8Mark.size() : 0};
+    case EncodingChoice::Utf16:
+        if (startsWith(head, kUtf16BEMark))
+            return {TextEncoding::Utf16BE, kUtf16BEMark.size()};
+        return {TextEncoding::Utf16LE, startsWith(head, kUtf16LEMark) ? kUtf16LEMark.size() : 0};
+    case EncodingChoice::Windows1251:
+        return {TextEncoding::Windows1251, 0};
+    case EncodingChoice::Windows1252:
+        return {TextEncoding::Windows1252, 0};
+    case EncodingChoice::Iso8859_2:
+        return {TextEncoding::Iso8859_2, 0};
+    case EncodingChoice::Koi8R:
+        return {TextEncoding::Koi8R, 0};
+    }
+
+    if (startsWith(head, kUtf8Mark))
+        return {TextEncoding::Utf8, kUtf8Mark.size()};
+    if (startsWith(head, kUtf16LEMark))
+        return {TextEncoding::Utf16LE, kUtf16LEMark.size()};
+    if (startsWith(head, kUtf16BEMark))
+        return {TextEncoding::Utf16BE, kUtf16BEMark.size()};
+
+    std::string_view window = head.substr(0, kEncodingWindow);
+    bool cutByWindow = more || head.size() > kEncodingWindow;
+    const auto ctrlZ = window.find(static_cast<char>(kCtrlZ));
+    if (ctrlZ != std::string_view::npos) {
+        window = window.substr(0, ctrlZ);
+        cutByWindow = false;
+    }
+    return {looksLikeUtf8(window, cutByWindow) ? TextEncoding::Utf8 : TextEncoding::Windows1251, 0};
+}
+
+struct TextDecoder::Converter {
+    UConverter* converter = nullptr;
+    std::vector<UChar> units;
+    UChar pendingLead = 0; // a lead surrogate whose trail comes with the next units
+
+    ~Converter()
+    {
+        if (converter)
+            ucnv_close(converter);
+    }
+};
+
+TextDecoder::TextDecoder(TextEncoding encoding)
+    : m_encoding(encoding)
+{
+    const char* name = icuName(encoding);
+    if (!name)
+        return;
+    m_converter = std::make_unique<Converter>();
+    UErrorCode error = U_ZERO_ERROR;
+    m_converter->converter = ucnv_open(name, &error);
+    // ICU's default answer to a fault is U+FFFD for each maximal subpart.
+    if (U_FAILURE(error))
+        throw std::runtime_error(std::string("no converter for ") + name);
+}
+
+TextDecoder::~TextDecoder() = default;
+
+void TextDecoder::Decode(std::string_view bytes, bool last, std::u32string& out)
+{
+    if (!m_converter) {
+        // The code page: one character per byte, from the table.
+        const std::size_t at = out.size();
+        out.resize(at + bytes.size());
+        char32_t* dst = out.data() + at;
+        for (unsigned char b : bytes)
+            *dst++ = CodePageToUnicode(b);
+        return;
+    }
+
+    Converter& c = *m_converter;
+    // No input byte gives more than one UTF-16 unit, but for a sequence left
+    // from the last call, whose faults can come out now.
+    c.units.resize(bytes.size() + 8);
+    const char* source = bytes.data();
+    const char* sourceEnd = source + bytes.size();
+    for (;;) {
+        UChar* target = c.units.data();
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_toUnicode(
+            c.converter, &target, c.units.data() + c.units.size(), &source, sourceEnd, nullptr, last, &error);
+        const UChar* unit = c.units.data();
+        for (; unit != target; ++unit) {
+            if (c.pendingLead != 0) {
+                const UChar lead = c.pendingLead;
+                c.pendingLead = 0;
+                if (U16_IS_TRAIL(*unit)) {
+                    out.push_back(static_cast<char32_t>(U16_GET_SUPPLEMENTARY(lead, *unit)));
+                    continue;
+                }
+                out.push_back(0xFFFD);
+            }
+            if (U16_IS_LEAD(*unit))
+                c.pendingLead = *unit;
+            else
+                out.push_back(U16_IS_SURROGATE(*unit) ? char32_t {0xFFFD} : static_cast<char32_t>(*unit));
+        }
+        if (error != U_BUFFER_OVERFLOW_ERROR)
+            break;
+    }
+    if (last && c.pendingLead != 0) {
+        out.push_back(0xFFFD);
+        c.pendingLead = 0;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+// The program's text is Unicode: the results view holds characters (code
+// points, one position each, also outside the Basic Multilingual Plane), and
+// every other string of the program (messages, captions, settings) is UTF-8
+// in a std::string. These convert between the two and Qt's UTF-16.
+
+// UTF-8 of the characters. A surrogate code point, which no decoder of ours
+// produces, is written as U+FFFD.
+std::string ToUtf8(std::u32string_view text);
+void AppendUtf8(std::string& out, char32_t c);
+// The characters of UTF-8 text; each maximal subpart of an invalid sequence
+// becomes one U+FFFD, as browsers decode.
+std::u32string FromUtf8(std::string_view utf8);
+
+QString ToQString(std::u32string_view text);
+// Unpaired surrogates become U+FFFD.
+std::u32string FromQString(const QString& text);
+
+// The character folded for matching whatever its letter case (Unicode's
+// simple case folding: one character for one, so positions stay).
+char32_t FoldCase(char32_t c);
+
+// How many fixed-pitch cells the character takes: 2 for the wide and
+// full-width characters of East Asian scripts and for emoji, 1 otherwise.
+int CellWidth(char32_t c);

@@ -1,0 +1,225 @@
+#include "platform/core/TextEncoding.h"
+
+#include "platform/core/Unicode.h"
+#include "support/CaseNames.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// --- deciding ----------------------------------------------------------------------
+
+struct DecisionCase {
+    const char* what;
+    std::string head;
+    bool more; // the file goes on after head
+    EncodingChoice choice;
+    TextEncoding encoding;
+    std::size_t markLength;
+};
+
+void PrintTo(const DecisionCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class EncodingDecisionTest : public testing::TestWithParam<DecisionCase> { };
+
+TEST_P(EncodingDecisionTest, ComesFromTheMarkTheFirstBytesOrTheChoice)
+{
+    const DecisionCase& c = GetParam();
+    const EncodingDecision decision = DecideEncoding(c.head, c.more, c.choice);
+    EXPECT_EQ(decision.encoding, c.encoding);
+    EXPECT_EQ(decision.markLength, c.markLength);
+}
+
+constexpr auto kAuto = EncodingChoice::Automatic;
+constexpr auto kCp = TextEncoding::Windows1251;
+constexpr auto kU8 = TextEncoding::Utf8;
+
+// A window of ASCII ending in `tail`, exactly as long as the window.
+std::string windowEndingIn(const std::string& tail)
+{
+    return std::string(kEncodingWindow - tail.size(), 'a') + tail;
+}
+
+const DecisionCase kDecisions[] = {
+    // Marks.
+    {"UTF-8 mark",
+        "\xEF\xBB\xBF"
+        "1,2,3,4",
+        false, kAuto, kU8, 3},
+    {"UTF-16LE mark",
+        "\xFF\xFE"
+        "1\0",
+        false, kAuto, TextEncoding::Utf16LE, 2},
+    {"UTF-16BE mark",
+        "\xFE\xFF"
+        "\0001",
+        false, kAuto, TextEncoding::Utf16BE, 2},
+    {"UTF-8 mark with invalid bytes after it", "\xEF\xBB\xBF\xFF", false, kAuto, kU8, 3},
+    {"half a UTF-8 mark", "\xEF\xBB", false, kAuto, kCp, 0},
+    // Without a mark.
+    {"empty file", "", false, kAuto, kCp, 0},
+    {"ASCII only", "1,83456,AB,Runner\r\n", false, kAuto, kCp, 0},
+    {"valid UTF-8 with a two-byte character", "1,83456,AB,Zo\xC3\xAB\r\n", false, kAuto, kU8, 0},
+    {"valid UTF-8 outside the BMP", "x\xF0\x9F\x98\x80", false, kAuto, kU8, 0},
+    {"Cyrillic code page bytes", "1,83456,AB,\xCF\xE5\xF2\xF0\xEE\xE2\r\n", false, kAuto, kCp, 0},
+    {"overlong form", "a\xC0\xAF", false, kAuto, kCp, 0},
+    {"overlong three-byte form", "a\xE0\x80\xAF", false, kAuto, kCp, 0},
+    {"surrogate", "a\xED\xA0\x80", false, kAuto, kCp, 0},
+    {"above U+10FFFF", "a\xF4\x90\x80\x80", false, kAuto, kCp, 0},
+    {"lone continuation byte", "a\x80", false, kAuto, kCp, 0},
+    {"valid then one bad byte", "Zo\xC3\xAB \xFF", false, kAuto, kCp, 0},
+    // The window's edge.
+    {"sequence cut by the window's end", windowEndingIn("\xE6\x97"), true, kAuto, kU8, 0},
+    {"lead byte alone at the window's end", windowEndingIn("\xF0"), true, kAuto, kU8, 0},
+    {"sequence cut by the file's end", windowEndingIn("\xE6\x97"), false, kAuto, kCp, 0},
+    {"short file cut mid-sequence", "Zo\xC3", false, kAuto, kCp, 0},
+    {"invalid byte at the window's end", windowEndingIn("\xC3\xAB\xFF"), true, kAuto, kCp, 0},
+    {"invalid bytes past the window are not looked at", windowEndingIn("\xC3\xAB") + "\xFF", true, kAuto, kU8, 0},
+    {"non-ASCII only past the window", std::string(kEncodingWindow, 'a') + "\xC3\xAB", false, kAuto, kCp, 0},
+    // Ctrl-Z ends what is looked at.
+    {"invalid bytes after Ctrl-Z", "Zo\xC3\xAB\x1A\xFF", false, kAuto, kU8, 0},
+    {"UTF-8 only after Ctrl-Z", "abc\x1AZo\xC3\xAB", false, kAuto, kCp, 0},
+    {"sequence cut by Ctrl-Z", "Zo\xC3\x1A", false, kAuto, kCp, 0},
+    // Chosen encodings.
+    {"chosen UTF-8 skips its mark",
+        "\xEF\xBB\xBF"
+        "a",
+        false, EncodingChoice::Utf8, kU8, 3},
+    {"chosen UTF-8 without a mark", "\xCF\xE5", false, EncodingChoice::Utf8, kU8, 0},
+    {"chosen UTF-16 follows a big-endian mark",
+        "\xFE\xFF"
+        "\0a",
+        false, EncodingChoice::Utf16, TextEncoding::Utf16BE, 2},
+    {"chosen UTF-16 skips a little-endian mark",
+        "\xFF\xFE"
+        "a\0",
+        false, EncodingChoice::Utf16, TextEncoding::Utf16LE, 2},
+    {"chosen UTF-16 without a mark is little-endian", "a\0", false, EncodingChoice::Utf16, TextEncoding::Utf16LE, 0},
+    {"chosen code page keeps a UTF-8 mark as text",
+        "\xEF\xBB\xBF"
+        "a",
+        false, EncodingChoice::Windows1251, kCp, 0},
+    {"chosen code page over valid UTF-8", "Zo\xC3\xAB", false, EncodingChoice::Windows1251, kCp, 0},
+    {"chosen Windows-1252", "\xEF\xBB\xBF", false, EncodingChoice::Windows1252, TextEncoding::Windows1252, 0},
+    {"chosen ISO-8859-2", "a", false, EncodingChoice::Iso8859_2, TextEncoding::Iso8859_2, 0},
+    {"chosen KOI8-R", "a", false, EncodingChoice::Koi8R, TextEncoding::Koi8R, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncodingDecisionTest, testing::ValuesIn(kDecisions), ByWhat());
+
+// --- decoding ----------------------------------------------------------------------
+
+struct DecodeCase {
+    const char* what;
+    TextEncoding encoding;
+    std::string bytes;
+    std::u32string characters;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class TextDecoderTest : public testing::TestWithParam<DecodeCase> { };
+
+TEST_P(TextDecoderTest, GivesTheCharactersWithEveryFaultVisible)
+{
+    const DecodeCase& c = GetParam();
+    TextDecoder decoder(c.encoding);
+    std::u32string out;
+    decoder.Decode(c.bytes, true, out);
+    EXPECT_EQ(ToUtf8(out), ToUtf8(c.characters));
+}
+
+TEST_P(TextDecoderTest, GivesTheSameCharactersFromBytesReadOneByOne)
+{
+    const DecodeCase& c = GetParam();
+    TextDecoder decoder(c.encoding);
+    std::u32string out;
+    for (char byte : c.bytes)
+        decoder.Decode(std::string_view(&byte, 1), false, out);
+    decoder.Decode({}, true, out);
+    EXPECT_EQ(ToUtf8(out), ToUtf8(c.characters));
+}
+
+const DecodeCase kDecodes[] = {
+    {"code page letters", TextEncoding::Windows1251, "\xCF\xE5\xF2\xF0\xEE\xE2",
+        U"\u041F\u0435\u0442\u0440\u043E\u0432"},
+    {"code page byte without a letter", TextEncoding::Windows1251, "\x98\x88", U"\u0098\u20AC"},
+    {"UTF-8 in one to four bytes", TextEncoding::Utf8, "a\xC3\xAB\xE6\x97\xA5\xF0\x9F\x98\x80",
+        U"a\u00EB\u65E5\U0001F600"},
+    // One U+FFFD for each maximal subpart, as browsers do.
+    {"UTF-8 sequence cut by another", TextEncoding::Utf8, "\xE2\x82x", U"\uFFFDx"},
+    {"UTF-8 three cut sequences", TextEncoding::Utf8, "\xF1\x80\x80\xE1\x80\xC2x", U"\uFFFD\uFFFD\uFFFDx"},
+    {"UTF-8 overlong", TextEncoding::Utf8, "\xC0\xAFx", U"\uFFFD\uFFFDx"},
+    {"UTF-8 surrogate", TextEncoding::Utf8, "\xED\xA0\x80x", U"\uFFFD\uFFFD\uFFFDx"},
+    {"UTF-8 above U+10FFFF", TextEncoding::Utf8, "\xF4\x90\x80\x80x", U"\uFFFD\uFFFD\uFFFD\uFFFDx"},
+    {"UTF-8 cut at the end", TextEncoding::Utf8, "a\xE6\x97", U"a\uFFFD"},
+    {"UTF-8 line ends around a cut sequence", TextEncoding::Utf8, "\xE6\r\n", U"\uFFFD\r\n"},
+    {"UTF-16LE", TextEncoding::Utf16LE, std::string("a\0\xEB\0\x3D\xD8\x00\xDE", 8), U"a\u00EB\U0001F600"},
+    {"UTF-16BE", TextEncoding::Utf16BE, std::string("\0a\0\xEB\xD8\x3D\xDE\x00", 8), U"a\u00EB\U0001F600"},
+    {"UTF-16 line ends are whole units", TextEncoding::Utf16LE, std::string("\x0D\x0A\x0A\x0D", 4), U"\u0A0D\u0D0A"},
+    {"UTF-16 lone lead surrogate", TextEncoding::Utf16LE, std::string("\x00\xD8x\0", 4), U"\uFFFDx"},
+    {"UTF-16 lone trail surrogate", TextEncoding::Utf16LE, std::string("\x00\xDCx\0", 4), U"\uFFFDx"},
+    {"UTF-16 lead surrogate at the end", TextEncoding::Utf16LE, std::string("x\0\x00\xD8", 4), U"x\uFFFD"},
+    {"UTF-16 odd last byte", TextEncoding::Utf16LE, std::string("a\0b", 3), U"a\uFFFD"},
+    {"Windows-1252", TextEncoding::Windows1252, "Zo\xEB \x80", U"Zo\u00EB \u20AC"},
+    {"ISO-8859-2", TextEncoding::Iso8859_2, "\xA3\xF3\xE6", U"\u0141\u00F3\u0107"},
+    {"KOI8-R", TextEncoding::Koi8R, "\xF0\xC5\xD4\xD2\xCF\xD7", U"\u041F\u0435\u0442\u0440\u043E\u0432"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextDecoderTest, testing::ValuesIn(kDecodes), ByWhat());
+
+// Ctrl-Z ends a file's data: no byte of a single-byte encoding but 0x1A may
+// decode to it, nor a byte of a line end's value to anything but that.
+TEST(TextDecoder, SingleByteEncodingsKeepCtrlZAndLineEndsToTheirOwnBytes)
+{
+    for (TextEncoding encoding :
+        {TextEncoding::Windows1251, TextEncoding::Windows1252, TextEncoding::Iso8859_2, TextEncoding::Koi8R}) {
+        TextDecoder decoder(encoding);
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            std::u32string out;
+            decoder.Decode(std::string_view(&byte, 1), true, out);
+            ASSERT_EQ(out.size(), 1u) << EncodingName(encoding) << " byte " << b;
+            const bool lineEndOrCtrlZ = b == 0x0A || b == 0x0D || b == 0x1A;
+            if (lineEndOrCtrlZ)
+                EXPECT_EQ(out[0], static_cast<char32_t>(b)) << EncodingName(encoding) << " byte " << b;
+            else
+                EXPECT_TRUE(out[0] != 0x0A && out[0] != 0x0D && out[0] != 0x1A)
+                    << EncodingName(encoding) << " byte " << b;
+        }
+    }
+}
+
+// --- names -------------------------------------------------------------------------
+
+TEST(EncodingChoiceNames, CommandLineNamesAreTakenInAnyLetterCase)
+{
+    const std::pair<const char*, EncodingChoice> names[] = {
+        {"auto", EncodingChoice::Automatic},
+        {"UTF-8", EncodingChoice::Utf8},
+        {"utf-16", EncodingChoice::Utf16},
+        {"Windows-1251", EncodingChoice::Windows1251},
+        {"WINDOWS-1252", EncodingChoice::Windows1252},
+        {"iso-8859-2", EncodingChoice::Iso8859_2},
+        {"koi8-R", EncodingChoice::Koi8R},
+    };
+    for (const auto& [name, expected] : names) {
+        EncodingChoice choice = EncodingChoice::Koi8R;
+        EXPECT_TRUE(ChoiceFromName(name, choice)) << name;
+        EXPECT_EQ(choice, expected) << name;
+    }
+    for (const char* unknown : {"", "utf8", "latin1", "utf-8 ", "cp1251"}) {
+        EncodingChoice choice = EncodingChoice::Utf8;
+        EXPECT_FALSE(ChoiceFromName(unknown, choice)) << unknown;
+        EXPECT_EQ(choice, EncodingChoice::Utf8) << unknown;
+    }
+}
+
+} // namespace
