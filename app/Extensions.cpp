@@ -2,6 +2,7 @@
 
 #include "app/ControlNames.h"
 #include "app/DropOpener.h"
+#include "app/EncodingMenu.h"
 #include "app/FileFollower.h"
 #include "app/FindBar.h"
 #include "app/Main.h"
@@ -15,5 +16,6 @@ void AttachExtensions(TForm1& form)
     new FindBar(form);
     new ResultsExport(form);
     new ResultsPrint(form);
-    new FileFollower(form);
+    auto* follower = new FileFollower(form);
+    new EncodingMenu(form, *follower);
 }

@@ -5,7 +5,8 @@ class TForm1;
 // What the window offers besides its own behaviour, attached from outside
 // once the window is built and its settings restored: names for assistive
 // technologies, files dropped on it, find, export and print on the shown
-// results (also in the view's context menu, in that order), and the shown
+// results (also in the view's context menu, in that order), the shown
 // file and folder followed on disk (Reload and Follow changes after them in
-// that menu). Each part is owned by the window.
+// that menu), and the encoding the shown file is read in (the Encoding
+// submenu last). Each part is owned by the window.
 void AttachExtensions(TForm1& form);

@@ -132,6 +132,15 @@ void FileFollower::Reload()
     watch();
 }
 
+void FileFollower::RereadShown()
+{
+    Guarded([&] {
+        clearStatusReport();
+        if (!m_shown.empty())
+            rewrite(FileStamp::Of(m_shown));
+    });
+}
+
 void FileFollower::showFile(const std::string& fileName)
 {
     // Stamped before the window reads it: a write meanwhile makes the next

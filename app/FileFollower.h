@@ -41,6 +41,10 @@ public:
     void SetFollowing(bool following);
     // The folder and the shown file read again now.
     void Reload();
+    // The shown file read again now, keeping the user's place, as a change
+    // on disk reads it; for a change of how it is read or shown. Errors are
+    // reported as for a user's choice.
+    void RereadShown();
 
     QAction* ReloadAction() const { return m_reload; }
     QAction* FollowAction() const { return m_follow; }

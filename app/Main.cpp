@@ -153,7 +153,8 @@ void TForm1::QelFileListBox1Change(TObject*)
 
 void TForm1::WritelnResults(const std::string& FileName)
 {
-    ::WritelnResults(QelRichEdit1->Document(), FileName);
+    ShownEncoding.reset();
+    ::WritelnResults(QelRichEdit1->Document(), FileName, ShownResultsOptions, &ShownEncoding);
 }
 
 void TForm1::WritelnNik(std::u32string_view Nik)

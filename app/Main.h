@@ -2,8 +2,10 @@
 
 #include "platform/widgets/Events.h"
 #include "platform/widgets/Form.h"
+#include "results/ResultsDisplay.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class TQelDriveComboBox;
@@ -57,6 +59,12 @@ public:
     // FormClose, after its five values and before the key is closed: what
     // it writes is saved with them, at once.
     std::function<void(TRegistry& Registry)> OnSaveSettings;
+    // How WritelnResults reads and shows a file, as those features set it
+    // (the encoding chosen for the shown file, ...).
+    ResultsOptions ShownResultsOptions;
+    // The encoding WritelnResults last read a file in; nothing when that
+    // file could not be opened.
+    std::optional<TextEncoding> ShownEncoding;
 };
 
 extern TForm1* Form1;

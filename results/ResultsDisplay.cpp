@@ -120,8 +120,8 @@ void WritelnNik(RichEditDocument& view, std::u32string_view name)
     }
 }
 
-void WritelnResults(
-    RichEditDocument& view, const std::string& fileName, const ResultsOptions& options, TextEncoding* used)
+void WritelnResults(RichEditDocument& view, const std::string& fileName, const ResultsOptions& options,
+    std::optional<TextEncoding>* used)
 {
     view.Clear();
     ResultsFile file(fileName, options.encoding); // closes itself when an exception leaves

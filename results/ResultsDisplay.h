@@ -2,6 +2,7 @@
 
 #include "platform/core/TextEncoding.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,7 @@ struct ResultsOptions {
 // the encoding the file was read in, as soon as that is decided (also when
 // the reading then fails).
 void WritelnResults(RichEditDocument& view, const std::string& fileName, const ResultsOptions& options = {},
-    TextEncoding* used = nullptr);
+    std::optional<TextEncoding>* used = nullptr);
 
 // Appends "   " and then name one character per write, turning its markup
 // codes into colour and style changes: $i italic, $s underline, $g black,

@@ -225,6 +225,20 @@ private:
         tree.MakeFile("x.csv/inside.csv", results(2));
         // Names a person rarely makes, but a disk may hold.
         tree.MakeFile("caf\xe9.csv", results(3)); // not UTF-8
+        // Files of today's tools, and what goes wrong with them.
+        tree.MakeFile("utf8.csv",
+            "1,61000,A,Zo\u00EB $F00\u0141\u00F3d\u017A\r\n2,62000,\u00C9,\u041F\u0435\u0442\u0440\u043E\u0432\r\n"
+            "3,63000,\u65E5,\u0395\u03BB\u03AD\u03BD\u03B7 \u65E5\u672C \U0001F600\r\n");
+        tree.MakeFile("utf8-mark-bad.csv",
+            "\xEF\xBB\xBF"
+            "1,61000,A,a\xE2\x82x\xFF\r\n2,62000,B,\xF0\x9F\x98\r\n");
+        std::string utf16 = "\xFF\xFE";
+        const std::u16string units = u"1,61000,A,Zo\u00EB\r\n2,62000,B,\U0001F3C1"
+            + std::u16string(1, char16_t {0xD800}) + u"x\r\n3,DNF,C,\u001A4"; // an unpaired surrogate, then Ctrl-Z
+        for (char16_t unit : units)
+            utf16 += std::string {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        tree.MakeFile("utf16.csv", utf16 + "5"); // an odd last byte
+        tree.MakeFile("\u65E5\u672C \u00E9\u00E8.csv", results(4));
         tree.MakeFile("line\nbreak\ttab.csv", results(2));
         tree.MakeFile(std::string(240, 'n') + ".csv", results(2));
         tree.MakeFile("-dash .csv", results(2));
@@ -274,10 +288,11 @@ std::string describe(const QPoint& pos)
 // kind chooses its target when it is drawn and acts when it is run.
 class RandomUser final {
 public:
-    RandomUser(std::uint64_t seed, const Tree& tree)
+    RandomUser(std::uint64_t seed, const Tree& tree, Answerer& answerer)
         : m_random(seed)
         , m_input(*Form1)
         , m_tree(tree)
+        , m_answerer(answerer)
     {
     }
 
@@ -342,6 +357,7 @@ private:
             {"shown file changes", 2, &RandomUser::shownFileChanges},
             {"listed file goes", 3, &RandomUser::fileGoes},
             {"folder comes and goes", 1, &RandomUser::folderComesAndGoes},
+            {"encoding", 2, &RandomUser::encoding},
         };
         return table;
     }
@@ -575,6 +591,23 @@ private:
             [this, key = key, mods = mods, text = text] { m_input.Key(key, mods, QString::fromLatin1(text)); }};
     }
 
+    // The shown file read in another encoding: a right click on the view and
+    // the keys to an entry of its Encoding submenu, the menu's last entry.
+    Action encoding()
+    {
+        TQelRichEdit* view = Form1->QelRichEdit1;
+        const int entry = m_random.Below(7);
+        const QPoint pos(m_random.Below(std::max(1, view->viewport()->width())),
+            m_random.Below(std::max(1, view->viewport()->height())));
+        return {"choose encoding " + std::to_string(entry) + " in the view's menu", [this, view, entry, pos] {
+                    std::vector<int> submenu(static_cast<std::size_t>(entry), Qt::Key_Down);
+                    submenu.push_back(Qt::Key_Return);
+                    m_answerer.Plan({{Qt::Key_Up, Qt::Key_Right}, submenu});
+                    m_input.Click(view->viewport(), pos, Qt::RightButton);
+                    m_answerer.Plan({});
+                }};
+    }
+
     // The shown file is written while it is shown, as by a timing system:
     // a line more, or the file written anew and shorter.
     Action shownFileChanges()
@@ -727,6 +760,7 @@ private:
     Random m_random;
     WindowSystemInput m_input;
     const Tree& m_tree;
+    Answerer& m_answerer;
 };
 
 // The heap, measured at the same window size every time, as the window's back
@@ -783,7 +817,7 @@ TEST_F(RandomActionTest, ThousandsOfRandomActionsLeaveTheWindowWorking)
     const QPointer<TForm1> window(Form1);
 
     Answerer answerer(seed ^ 0xD15A155ull, *Form1);
-    RandomUser user(seed, tree);
+    RandomUser user(seed, tree, answerer);
     user.BringBackGoneFiles();
     Watchdog watchdog(seed, hangLimit);
     std::set<std::string> folders;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <malloc.h>
 #include <map>
 #include <mutex>
@@ -238,6 +239,10 @@ public:
     int dialogs = 0;
     int menus = 0;
 
+    // The keys the next menus that open get, one list a menu, in place of a
+    // random entry: a user who knows where to go.
+    void Plan(std::vector<std::vector<int>> keys) { m_planned.assign(keys.begin(), keys.end()); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -280,7 +285,14 @@ private:
             return;
         ++menus;
         const QPointer<QMenu> alive(menu);
-        if (m_random.Percent(30)) {
+        if (!m_planned.empty()) {
+            const std::vector<int> keys = m_planned.front();
+            m_planned.pop_front();
+            for (int key : keys) {
+                if (alive && alive->isVisible())
+                    KeyTo(menu->windowHandle(), key, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+            }
+        } else if (m_random.Percent(30)) {
             KeyTo(menu->windowHandle(), Qt::Key_Escape, QStringLiteral("\x1b"));
         } else {
             const int downs = m_random.Between(1, static_cast<int>(menu->actions().size()));
@@ -289,12 +301,25 @@ private:
             if (alive && alive->isVisible())
                 KeyTo(menu->windowHandle(), Qt::Key_Return, QStringLiteral("\r"));
         }
-        if (alive && alive->isVisible())
+        if (!alive || !alive->isVisible())
+            return;
+        // An entry with a submenu opens it, and the submenu is chosen from in
+        // its turn, first; this menu goes once that is done.
+        const bool submenuOpen
+            = alive->activeAction() && alive->activeAction()->menu() && alive->activeAction()->menu()->isVisible();
+        if (submenuOpen) {
+            QTimer::singleShot(0, alive, [alive] {
+                if (alive && alive->isVisible())
+                    alive->close();
+            });
+        } else {
             alive->close();
+        }
     }
 
     Random m_random;
     const QWidget& m_main;
+    std::deque<std::vector<int>> m_planned;
 };
 
 // Activates `window` as the window manager would, and waits for the window
