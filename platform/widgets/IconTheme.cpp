@@ -351,6 +351,19 @@ private:
     QImage m_image;
 };
 
+// The picture in a theme's file: a PNG read as PNG, an SVG drawn at `size`
+// pixels. Named by its kind and not guessed: a guess asks every image format
+// plugin whether it reads the file.
+QImage readPicture(const QString& file, int size)
+{
+    const bool svg = file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    QImageReader reader(file, svg ? "svg" : "png");
+    reader.setAutoDetectImageFormat(false);
+    if (svg)
+        reader.setScaledSize(QSize(size, size));
+    return reader.read();
+}
+
 } // namespace
 
 QString IconTheme::FindFile(const QStringList& names, int size, const QStringList& searchPaths)
@@ -371,21 +384,27 @@ QString IconTheme::FindFile(const QStringList& names, int size, const QStringLis
 
 QIcon IconTheme::Load(const QString& file, int size)
 {
-    // Named by its kind and not guessed: a guess asks every image format
-    // plugin whether it reads the file.
-    const bool svg = file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
-    QImageReader reader(file, svg ? "svg" : "png");
-    reader.setAutoDetectImageFormat(false);
-    if (svg)
-        reader.setScaledSize(QSize(size, size));
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    return QIcon(new ImageIconEngine(std::move(image)));
+    QImage image = readPicture(file, size);
+    return image.isNull() ? QIcon() : QIcon(new ImageIconEngine(std::move(image)));
 }
 
 QIcon IconTheme::FromTheme(const QStringList& names, int size)
 {
     const QString file = FindFile(names, size);
     return file.isEmpty() ? QIcon() : Load(file, size);
+}
+
+QIcon IconTheme::Symbolic(const QStringList& names, const QColor& color, int size)
+{
+    const QString file = FindFile(names, size);
+    QImage image = file.isEmpty() ? QImage() : readPicture(file, size);
+    if (image.isNull())
+        return {};
+    // The shape is its coverage: every pixel takes the colour and keeps its opacity.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    return QIcon(new ImageIconEngine(std::move(image)));
 }

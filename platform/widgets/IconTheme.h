@@ -30,4 +30,9 @@ QIcon Load(const QString& file, int size = 16);
 // The two together: the first of `names` the themes have, or a null icon.
 QIcon FromTheme(const QStringList& names, int size = 16);
 
+// A symbolic icon ("go-up-symbolic"): a shape whose colour is for the
+// program to give, drawn in `color`, as the desktop draws such icons in the
+// colour of the text beside them. Null when no theme has any of `names`.
+QIcon Symbolic(const QStringList& names, const QColor& color, int size = 16);
+
 } // namespace IconTheme
