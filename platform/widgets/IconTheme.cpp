@@ -390,8 +390,25 @@ QIcon IconTheme::Load(const QString& file, int size)
 
 QIcon IconTheme::FromTheme(const QStringList& names, int size)
 {
-    const QString file = FindFile(names, size);
-    return file.isEmpty() ? QIcon() : Load(file, size);
+    // As the shell keeps its system image list, the pictures read stay for
+    // the run, by the names asked for, the size and the themes they were
+    // found in: a row drawn again asks again and gets its picture without a
+    // look-up or a read. The names come from the program and the MIME
+    // database, so there are a few hundred at most; past that bound a
+    // picture is read anew at every call.
+    constexpr qsizetype maxKept = 512;
+    static QHash<QString, QIcon> kept;
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QChar separator(QLatin1Char('\n'));
+    const QString key = QIcon::themeName() + separator + QIcon::fallbackThemeName() + separator
+        + searchPaths.join(separator) + separator + QString::number(size) + separator + names.join(separator);
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    const QString file = FindFile(names, size, searchPaths);
+    const QIcon icon = file.isEmpty() ? QIcon() : Load(file, size);
+    if (kept.size() < maxKept)
+        kept.insert(key, icon);
+    return icon;
 }
 
 QIcon IconTheme::Symbolic(const QStringList& names, const QColor& color, int size)

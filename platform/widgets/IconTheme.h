@@ -12,8 +12,8 @@
 // format plugin (and their libraries) to ask each whether it reads PNG. Here
 // a PNG is read as PNG, and an SVG goes to the SVG icon engine alone.
 //
-// Only the layout of each theme (its index.theme) is remembered for the run;
-// icons are looked up and read anew at every call.
+// The layout of each theme (its index.theme) is remembered for the run, and
+// so are the pictures FromTheme reads; Load reads its file at every call.
 namespace IconTheme {
 
 // The file of the first of `names` at `size` pixels in the current theme,
@@ -28,6 +28,7 @@ QString FindFile(const QStringList& names, int size, const QStringList& searchPa
 QIcon Load(const QString& file, int size = 16);
 
 // The two together: the first of `names` the themes have, or a null icon.
+// The picture is read once for the run per names, size and themes.
 QIcon FromTheme(const QStringList& names, int size = 16);
 
 // A symbolic icon ("go-up-symbolic"): a shape whose colour is for the

@@ -6,9 +6,9 @@
 #include <string>
 
 // The small icons the browsing controls draw, from the icon theme at 16 x 16.
-// Every call looks the icon up anew; the caller draws it and lets it go, so
-// nothing here outlives one item's drawing (the theme's own loader may keep
-// decoded images, which is Qt's matter).
+// Every call asks anew what the path is and which icon it has; the caller
+// draws the icon and lets it go. Like the shell's system image list, the
+// decoded pictures themselves stay for the run (IconTheme::FromTheme).
 class ShellIcons final {
 public:
     ShellIcons() = delete;
