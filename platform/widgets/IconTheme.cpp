@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -388,7 +389,7 @@ QIcon IconTheme::Load(const QString& file, int size)
     return image.isNull() ? QIcon() : QIcon(new ImageIconEngine(std::move(image)));
 }
 
-QIcon IconTheme::FromTheme(const QStringList& names, int size)
+QIcon IconTheme::FromTheme(const QStringList& names, int size, int margin)
 {
     // As the shell keeps its system image list, the pictures read stay for
     // the run, by the names asked for, the size and the themes they were
@@ -398,14 +399,34 @@ QIcon IconTheme::FromTheme(const QStringList& names, int size)
     // picture is read anew at every call.
     constexpr qsizetype maxKept = 512;
     static QHash<QString, QIcon> kept;
+    margin = std::clamp(margin, 0, (size - 1) / 2);
     const QStringList searchPaths = QIcon::themeSearchPaths();
     const QChar separator(QLatin1Char('\n'));
     const QString key = QIcon::themeName() + separator + QIcon::fallbackThemeName() + separator
-        + searchPaths.join(separator) + separator + QString::number(size) + separator + names.join(separator);
+        + searchPaths.join(separator) + separator + QString::number(size) + QLatin1Char('/') + QString::number(margin)
+        + separator + names.join(separator);
     if (const auto found = kept.constFind(key); found != kept.constEnd())
         return *found;
-    const QString file = FindFile(names, size, searchPaths);
-    const QIcon icon = file.isEmpty() ? QIcon() : Load(file, size);
+    QIcon icon;
+    if (margin == 0) {
+        const QString file = FindFile(names, size, searchPaths);
+        icon = file.isEmpty() ? QIcon() : Load(file, size);
+    } else {
+        // Scaled down from the picture made for twice the size, whose
+        // detail survives the scaling better than that of the small one.
+        const QString file = FindFile(names, 2 * size, searchPaths);
+        const QImage picture = file.isEmpty() ? QImage() : readPicture(file, 2 * size);
+        if (!picture.isNull()) {
+            const int inner = size - 2 * margin;
+            QImage framed(size, size, QImage::Format_ARGB32_Premultiplied);
+            framed.fill(Qt::transparent);
+            QPainter painter(&framed);
+            painter.drawImage(
+                QPoint(margin, margin), picture.scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            painter.end();
+            icon = QIcon(new ImageIconEngine(std::move(framed)));
+        }
+    }
     if (kept.size() < maxKept)
         kept.insert(key, icon);
     return icon;

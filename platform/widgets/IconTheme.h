@@ -28,8 +28,10 @@ QString FindFile(const QStringList& names, int size, const QStringList& searchPa
 QIcon Load(const QString& file, int size = 16);
 
 // The two together: the first of `names` the themes have, or a null icon.
-// The picture is read once for the run per names, size and themes.
-QIcon FromTheme(const QStringList& names, int size = 16);
+// With a `margin`, the picture is drawn that many pixels inside the square of
+// `size`, scaled down from the theme's picture for twice the size. The
+// picture is read once for the run per names, size, margin and themes.
+QIcon FromTheme(const QStringList& names, int size = 16, int margin = 0);
 
 // A symbolic icon ("go-up-symbolic"): a shape whose colour is for the
 // program to give, drawn in `color`, as the desktop draws such icons in the

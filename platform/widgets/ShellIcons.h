@@ -24,7 +24,8 @@ public:
     static QIcon Entry(const std::string& path);
     // The icon of a volume, asked for by its root path.
     static QIcon VolumeRoot(const std::string& root);
-    // The theme's generic folder icon, whatever folder is meant.
+    // The theme's generic folder icon, whatever folder is meant, with a pixel
+    // free all round as the shell's small folder has.
     static QIcon Folder(bool open);
 
     // Test seam: every lookup goes to `lookup` (with the kind and the path
