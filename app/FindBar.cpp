@@ -5,6 +5,7 @@
 #include "platform/core/Unicode.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/IconTheme.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -20,14 +21,29 @@ namespace {
 // Long enough for any name or club; it bounds the cost of one search.
 constexpr int kMaxQuery = 256;
 
-QToolButton* makeButton(QWidget* parent, const char* iconName, const QString& fallback, const QString& tip)
+// What the status bar says while the field has the focus, as it says for
+// each of the window's controls.
+constexpr const char* kFieldHint = "Find a name in the results";
+
+QToolButton* makeButton(
+    QWidget* parent, const char* iconName, const QString& fallback, const QString& name, const QString& tip)
 {
     auto* button = new QToolButton(parent);
-    // Read as the file list reads its icons: Qt's own theme lookup would ask
-    // every image format plugin about the picture before the window shows.
-    button->setIcon(IconTheme::FromTheme({QString::fromLatin1(iconName)}));
-    if (button->icon().isNull())
+    // The theme's symbolic shape in the colour of the button's text, as the
+    // desktop draws such buttons. The theme has no full-colour arrow this
+    // small: the nearest is a pale picture made for larger buttons, which
+    // drawn here looked like a disabled button's. Read as the file list
+    // reads its icons: Qt's own theme lookup would ask every image format
+    // plugin about the picture.
+    const QString icon = QString::fromLatin1(iconName);
+    QIcon picture = IconTheme::Symbolic(
+        {icon + QStringLiteral("-symbolic")}, button->palette().color(QPalette::Active, QPalette::ButtonText));
+    if (picture.isNull())
+        picture = IconTheme::FromTheme({icon});
+    button->setIcon(picture);
+    if (picture.isNull())
         button->setText(fallback);
+    button->setAccessibleName(name);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     // The keys reach every button's command; the focus stays in the field.
@@ -39,6 +55,7 @@ QToolButton* makeButton(QWidget* parent, const char* iconName, const QString& fa
 
 FindBar::FindBar(TForm1& form)
     : QWidget(&form)
+    , m_form(form)
     , m_view(*form.QelRichEdit1)
     , m_viewport(form.QelRichEdit1->viewport())
 {
@@ -81,11 +98,14 @@ void FindBar::build()
     // Reached with Ctrl+F: the Tab key keeps going round the window's own controls.
     m_field->setFocusPolicy(Qt::ClickFocus);
     m_field->installEventFilter(this);
-    m_previousButton = makeButton(this, "go-up", QStringLiteral("\u25b2"), QStringLiteral("Previous match (Shift+F3)"));
-    m_nextButton = makeButton(this, "go-down", QStringLiteral("\u25bc"), QStringLiteral("Next match (F3)"));
+    m_previousButton = makeButton(this, "go-up", QStringLiteral("\u25b2"), QStringLiteral("Previous match"),
+        QStringLiteral("Previous match (Shift+F3)"));
+    m_nextButton = makeButton(
+        this, "go-down", QStringLiteral("\u25bc"), QStringLiteral("Next match"), QStringLiteral("Next match (F3)"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("FindStatus"));
-    m_closeButton = makeButton(this, "window-close", QStringLiteral("\u2715"), QStringLiteral("Close (Escape)"));
+    m_closeButton = makeButton(
+        this, "window-close", QStringLiteral("\u2715"), QStringLiteral("Close"), QStringLiteral("Close (Escape)"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 2, 2);
@@ -104,6 +124,11 @@ void FindBar::build()
     // The style's clear button is read from a picture whose format Qt
     // guesses by asking every image format plugin.
     m_field->setClearButtonEnabled(true);
+    // The style's button has a picture and no name a screen reader could say.
+    for (QToolButton* clear : m_field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        clear->setAccessibleName(QStringLiteral("Clear"));
+        clear->setToolTip(QStringLiteral("Clear"));
+    }
 }
 
 QString FindBar::Status() const
@@ -283,6 +308,10 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    case QEvent::FocusIn:
+        if (watched == m_field)
+            m_form.StatusBar1->SetSimpleText(kFieldHint);
+        return false;
     case QEvent::Paint:
         if (watched == m_viewport && !isHidden() && m_view.Document().ContentRevision() != m_matchesRevision) {
             // The view shows a new text (another file, the same one read

@@ -61,6 +61,7 @@ private:
     void place();
     bool fieldKey(QKeyEvent* event);
 
+    TForm1& m_form;
     TRichEdit& m_view;
     QWidget* m_viewport; // the view's text area
     QLineEdit* m_field = nullptr;

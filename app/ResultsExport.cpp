@@ -97,21 +97,35 @@ void ResultsExport::Run()
 {
     if (!m_action->isEnabled())
         return;
-    const std::optional<Target> target = ChooseTarget(Suggested());
+    std::optional<Target> target = ChooseTarget(Suggested());
+    // "No" to replacing a file goes back to the save dialog with the name
+    // kept, as the desktop's own save dialogs do: the user picks another
+    // name or cancels there.
+    while (target && refusedReplacing(*target))
+        target = ChooseTarget(*target);
     if (target)
-        Export(*target);
+        write(*target);
 }
 
 bool ResultsExport::Export(const Target& target)
 {
+    return !refusedReplacing(target) && write(target);
+}
+
+bool ResultsExport::refusedReplacing(const Target& target) const
+{
+    const QFileInfo info(decoded(target.path));
+    return info.exists() && !info.isDir()
+        && !AskYesNo(shownName(target.path) + " already exists.\nDo you want to replace it?");
+}
+
+bool ResultsExport::write(const Target& target)
+{
     bool written = false;
     Guarded([&] {
         const QString path = decoded(target.path);
-        const QFileInfo info(path);
-        if (info.isDir())
+        if (QFileInfo(path).isDir())
             throw Exception("Cannot save " + shownName(target.path) + ": it is a folder");
-        if (info.exists() && !AskYesNo(shownName(target.path) + " already exists.\nDo you want to replace it?"))
-            return;
         // Written whole or not at all: the temporary file goes with the
         // QSaveFile unless it was renamed over the target.
         QSaveFile file(path);

@@ -40,10 +40,16 @@ public:
     // the target once complete). True when the file was written.
     bool Export(const Target& target);
 
-    // The whole export as the action runs it: suggest, choose, save.
+    // The whole export as the action runs it: suggest, choose, save. A no to
+    // replacing a file asks for the place again, starting from the one chosen.
     void Run();
 
 private:
+    // True when `target` is a file that exists and the user said no to
+    // replacing it.
+    bool refusedReplacing(const Target& target) const;
+    // Saves without asking; a failure is reported. True when written.
+    bool write(const Target& target);
     // The file's whole contents, made before anything is written: the
     // document is at most the view's capacity.
     QByteArray contents(Format format) const;

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(nullptr);
-    QApplication::setWindowIcon(WindowIcon());
+    SetWindowIconOncePainted();
     QGuiApplication::setDesktopFileName(QStringLiteral("ranqor"));
 
     Application.Initialize();

@@ -122,7 +122,7 @@ int runChild(int argc, char** argv)
     g_mainNs = nowNs();
     initResources();
     FirstPaintApplication app(argc, argv);
-    QApplication::setWindowIcon(WindowIcon());
+    SetWindowIconOncePainted();
     QGuiApplication::setDesktopFileName(QStringLiteral("ranqor"));
     g_appNs = nowNs();
     Application.Initialize();

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -351,6 +352,19 @@ private:
     QImage m_image;
 };
 
+// The picture in a theme's file: a PNG read as PNG, an SVG drawn at `size`
+// pixels. Named by its kind and not guessed: a guess asks every image format
+// plugin whether it reads the file.
+QImage readPicture(const QString& file, int size)
+{
+    const bool svg = file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    QImageReader reader(file, svg ? "svg" : "png");
+    reader.setAutoDetectImageFormat(false);
+    if (svg)
+        reader.setScaledSize(QSize(size, size));
+    return reader.read();
+}
+
 } // namespace
 
 QString IconTheme::FindFile(const QStringList& names, int size, const QStringList& searchPaths)
@@ -371,21 +385,64 @@ QString IconTheme::FindFile(const QStringList& names, int size, const QStringLis
 
 QIcon IconTheme::Load(const QString& file, int size)
 {
-    // Named by its kind and not guessed: a guess asks every image format
-    // plugin whether it reads the file.
-    const bool svg = file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
-    QImageReader reader(file, svg ? "svg" : "png");
-    reader.setAutoDetectImageFormat(false);
-    if (svg)
-        reader.setScaledSize(QSize(size, size));
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    return QIcon(new ImageIconEngine(std::move(image)));
+    QImage image = readPicture(file, size);
+    return image.isNull() ? QIcon() : QIcon(new ImageIconEngine(std::move(image)));
 }
 
-QIcon IconTheme::FromTheme(const QStringList& names, int size)
+QIcon IconTheme::FromTheme(const QStringList& names, int size, int margin)
+{
+    // As the shell keeps its system image list, the pictures read stay for
+    // the run, by the names asked for, the size and the themes they were
+    // found in: a row drawn again asks again and gets its picture without a
+    // look-up or a read. The names come from the program and the MIME
+    // database, so there are a few hundred at most; past that bound a
+    // picture is read anew at every call.
+    constexpr qsizetype maxKept = 512;
+    static QHash<QString, QIcon> kept;
+    margin = std::clamp(margin, 0, (size - 1) / 2);
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QChar separator(QLatin1Char('\n'));
+    const QString key = QIcon::themeName() + separator + QIcon::fallbackThemeName() + separator
+        + searchPaths.join(separator) + separator + QString::number(size) + QLatin1Char('/') + QString::number(margin)
+        + separator + names.join(separator);
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    QIcon icon;
+    if (margin == 0) {
+        const QString file = FindFile(names, size, searchPaths);
+        icon = file.isEmpty() ? QIcon() : Load(file, size);
+    } else {
+        // Scaled down from the picture made for twice the size, whose
+        // detail survives the scaling better than that of the small one.
+        const QString file = FindFile(names, 2 * size, searchPaths);
+        const QImage picture = file.isEmpty() ? QImage() : readPicture(file, 2 * size);
+        if (!picture.isNull()) {
+            const int inner = size - 2 * margin;
+            QImage framed(size, size, QImage::Format_ARGB32_Premultiplied);
+            framed.fill(Qt::transparent);
+            QPainter painter(&framed);
+            painter.drawImage(
+                QPoint(margin, margin), picture.scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            painter.end();
+            icon = QIcon(new ImageIconEngine(std::move(framed)));
+        }
+    }
+    if (kept.size() < maxKept)
+        kept.insert(key, icon);
+    return icon;
+}
+
+QIcon IconTheme::Symbolic(const QStringList& names, const QColor& color, int size)
 {
     const QString file = FindFile(names, size);
-    return file.isEmpty() ? QIcon() : Load(file, size);
+    QImage image = file.isEmpty() ? QImage() : readPicture(file, size);
+    if (image.isNull())
+        return {};
+    // The shape is its coverage: every pixel takes the colour and keeps its opacity.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    return QIcon(new ImageIconEngine(std::move(image)));
 }

@@ -12,8 +12,8 @@
 // format plugin (and their libraries) to ask each whether it reads PNG. Here
 // a PNG is read as PNG, and an SVG goes to the SVG icon engine alone.
 //
-// Only the layout of each theme (its index.theme) is remembered for the run;
-// icons are looked up and read anew at every call.
+// The layout of each theme (its index.theme) is remembered for the run, and
+// so are the pictures FromTheme reads; Load reads its file at every call.
 namespace IconTheme {
 
 // The file of the first of `names` at `size` pixels in the current theme,
@@ -28,6 +28,14 @@ QString FindFile(const QStringList& names, int size, const QStringList& searchPa
 QIcon Load(const QString& file, int size = 16);
 
 // The two together: the first of `names` the themes have, or a null icon.
-QIcon FromTheme(const QStringList& names, int size = 16);
+// With a `margin`, the picture is drawn that many pixels inside the square of
+// `size`, scaled down from the theme's picture for twice the size. The
+// picture is read once for the run per names, size, margin and themes.
+QIcon FromTheme(const QStringList& names, int size = 16, int margin = 0);
+
+// A symbolic icon ("go-up-symbolic"): a shape whose colour is for the
+// program to give, drawn in `color`, as the desktop draws such icons in the
+// colour of the text beside them. Null when no theme has any of `names`.
+QIcon Symbolic(const QStringList& names, const QColor& color, int size = 16);
 
 } // namespace IconTheme

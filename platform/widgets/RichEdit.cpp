@@ -578,16 +578,25 @@ void TRichEdit::wheelEvent(QWheelEvent* event)
 void TRichEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     const bool selected = m_doc.SelLength() > 0;
+    // A read-only view offers only what can work in it: the editing
+    // commands could never be enabled there.
     const bool editable = !m_readOnly;
     QMenu menu(this);
-    QAction* cut = menu.addAction(tr("Cu&t"));
-    cut->setEnabled(editable && selected);
+    QAction* cut = nullptr;
+    QAction* paste = nullptr;
+    QAction* remove = nullptr;
+    if (editable) {
+        cut = menu.addAction(tr("Cu&t"));
+        cut->setEnabled(selected);
+    }
     QAction* copy = menu.addAction(tr("&Copy"));
     copy->setEnabled(selected);
-    QAction* paste = menu.addAction(tr("&Paste"));
-    paste->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
-    QAction* remove = menu.addAction(tr("&Delete"));
-    remove->setEnabled(editable && selected);
+    if (editable) {
+        paste = menu.addAction(tr("&Paste"));
+        paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+        remove = menu.addAction(tr("&Delete"));
+        remove->setEnabled(selected);
+    }
     menu.addSeparator();
     QAction* all = menu.addAction(tr("Select &All"));
     all->setEnabled(m_doc.Length() > 0);
@@ -604,6 +613,8 @@ void TRichEdit::contextMenuEvent(QContextMenuEvent* event)
     QAction* chosen = menu.exec(at);
     m_menuOpen = false;
     Guarded([&] {
+        if (!chosen)
+            return;
         if (chosen == cut)
             CutToClipboard();
         else if (chosen == copy)

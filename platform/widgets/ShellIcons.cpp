@@ -103,7 +103,8 @@ QIcon ShellIcons::Entry(const std::string& path)
             const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
             names << type.iconName() << type.genericIconName();
         }
-        const QIcon icon = IconTheme::FromTheme(names);
+        // A folder looks as it does in the folder list.
+        const QIcon icon = IconTheme::FromTheme(names, 16, folder ? 1 : 0);
         if (!icon.isNull())
             return icon;
         if (info)
@@ -128,7 +129,12 @@ QIcon ShellIcons::Folder(bool open)
         if (open)
             names << QStringLiteral("folder-open");
         names << QStringLiteral("folder");
-        const QIcon icon = IconTheme::FromTheme(names);
+        // The shell's small folder leaves a pixel free all round, so folders
+        // in rows one above the other stay apart. The theme's 16-pixel
+        // folders fill their whole square: in 16-pixel rows each touched the
+        // folder of the next row, and the current folder's seemed to hang
+        // below its highlight.
+        const QIcon icon = IconTheme::FromTheme(names, 16, 1);
         return icon.isNull() ? QFileIconProvider().icon(QAbstractFileIconProvider::Folder) : icon;
     });
 }

@@ -6,9 +6,9 @@
 #include <string>
 
 // The small icons the browsing controls draw, from the icon theme at 16 x 16.
-// Every call looks the icon up anew; the caller draws it and lets it go, so
-// nothing here outlives one item's drawing (the theme's own loader may keep
-// decoded images, which is Qt's matter).
+// Every call asks anew what the path is and which icon it has; the caller
+// draws the icon and lets it go. Like the shell's system image list, the
+// decoded pictures themselves stay for the run (IconTheme::FromTheme).
 class ShellIcons final {
 public:
     ShellIcons() = delete;
@@ -24,7 +24,8 @@ public:
     static QIcon Entry(const std::string& path);
     // The icon of a volume, asked for by its root path.
     static QIcon VolumeRoot(const std::string& root);
-    // The theme's generic folder icon, whatever folder is meant.
+    // The theme's generic folder icon, whatever folder is meant, with a pixel
+    // free all round as the shell's small folder has.
     static QIcon Folder(bool open);
 
     // Test seam: every lookup goes to `lookup` (with the kind and the path

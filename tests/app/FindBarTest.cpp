@@ -8,9 +8,15 @@
 #include "platform/widgets/StatusBar.h"
 #include "support/CaseNames.h"
 #include "widgets/Keystroke.h"
+#include "widgets/WindowMouse.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <climits>
+#include <functional>
 #include <map>
 
 namespace {
@@ -62,6 +68,15 @@ protected:
             Input::Keystroke(Form1, key, Qt::NoModifier, QString(c));
         }
         settle();
+    }
+
+    // The bar's button whose tip starts with `tip`.
+    QToolButton* Button(const char* tip) const
+    {
+        for (QToolButton* button : bar->findChildren<QToolButton*>())
+            if (button->toolTip().startsWith(QLatin1String(tip)))
+                return button;
+        return nullptr;
     }
 
     FindBar* bar = nullptr;
@@ -251,6 +266,85 @@ TEST_F(FindBarTest, AnotherFileShowsItsOwnMatches)
     Press(Qt::Key_F, Qt::ControlModifier);
     Press(Qt::Key_Return);
     EXPECT_EQ(Selected(), At(QStringLiteral("anna")));
+}
+
+// A screen reader names every button of the bar, and the status bar says
+// what the field is for while it has the focus, as for every control.
+TEST_F(FindBarTest, ButtonsAreNamedAndTheFieldHasAHint)
+{
+    Form1->QelFileListBox1->setFocus();
+    settle();
+    ASSERT_EQ(Hint(), "Choose a file");
+    Press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(Hint(), "Find a name in the results");
+    Type(QStringLiteral("ann"));
+
+    std::vector<std::string> buttons;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (child->role() == QAccessible::Button)
+                buttons.push_back(child->text(QAccessible::Name).toStdString());
+            walk(child);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(bar));
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<std::string> {"Clear", "Close", "Next match", "Previous match"}));
+
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Hint(), "By rotation mouse's Scroll Wheel - choose color. Press down Scroll Wheel - reset color");
+}
+
+// The arrows are drawn as an enabled button's text is, and a click on them
+// steps through the matches.
+TEST_F(FindBarTest, ArrowButtonsLookEnabledAndStep)
+{
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(QStringLiteral("ann"));
+    ASSERT_EQ(bar->Status(), QStringLiteral("1 of 3"));
+    const QColor text = bar->palette().color(QPalette::Active, QPalette::ButtonText);
+    for (const char* name : {"Previous match", "Next match"}) {
+        SCOPED_TRACE(name);
+        QToolButton* button = Button(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        ASSERT_TRUE(button->text().isEmpty()) << "drawn as text, not as the theme's picture";
+        // The arrow's ink: every pixel far from the button's face. Its
+        // darkest pixels are the text colour, not a greyed one.
+        const QImage image = button->grab().toImage();
+        const QColor face = image.pixelColor(1, 1);
+        int ink = 0;
+        int closest = INT_MAX;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int fromFace = std::abs(c.red() - face.red()) + std::abs(c.green() - face.green())
+                    + std::abs(c.blue() - face.blue());
+                if (fromFace < 60)
+                    continue;
+                ++ink;
+                closest = std::min(closest,
+                    std::abs(c.red() - text.red()) + std::abs(c.green() - text.green())
+                        + std::abs(c.blue() - text.blue()));
+            }
+        EXPECT_GT(ink, 10) << "no arrow drawn";
+        EXPECT_LT(closest, 30) << "the arrow is paler than the button's text";
+    }
+
+    const int ann = At(QStringLiteral("Ann")), joanna = At(QStringLiteral("anna")), anne = At(QStringLiteral("ANNE"));
+    QToolButton* next = Button("Next match");
+    QToolButton* previous = Button("Previous match");
+    ASSERT_EQ(Selected(), ann);
+    Input::WindowClick(next, next->rect().center());
+    settle();
+    EXPECT_EQ(Selected(), joanna);
+    Input::WindowClick(previous, previous->rect().center());
+    Input::WindowClick(previous, previous->rect().center());
+    settle();
+    EXPECT_EQ(Selected(), anne);
+    EXPECT_EQ(bar->Status(), QStringLiteral("3 of 3, wrapped to the end"));
+    EXPECT_EQ(QApplication::focusWidget(), bar->Field());
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstdio>
+#include <deque>
 #include <sys/resource.h>
 
 namespace {
@@ -104,9 +106,15 @@ protected:
         Start();
         exporter = new ResultsExport(*Form1);
         printer = new ResultsPrint(*Form1);
+        // The save dialog gives the places in `choices` in turn, then is cancelled.
         exporter->ChooseTarget = [this](const ResultsExport::Target& suggested) {
             suggestions.push_back(suggested.path);
-            return chosen;
+            std::optional<ResultsExport::Target> choice;
+            if (!choices.empty()) {
+                choice = choices.front();
+                choices.pop_front();
+            }
+            return choice;
         };
         printer->AskPrinter = [this](QPrinter&) {
             ++printDialogs;
@@ -141,7 +149,7 @@ protected:
     std::string results;
     ResultsExport* exporter = nullptr;
     ResultsPrint* printer = nullptr;
-    std::optional<ResultsExport::Target> chosen;
+    std::deque<ResultsExport::Target> choices;
     std::vector<std::string> suggestions;
     int printDialogs = 0;
     std::vector<std::string> questions;
@@ -258,24 +266,57 @@ TEST_F(ResultsExportTest, SuggestsTheResultsFileBesideItAndReplacesOnlyAfterAYes
     Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(suggestions, std::vector<std::string> {folder.Path("r1.html")});
 
-    const std::string path = folder.MakeFile("r1.html", "keep me");
-    chosen = ResultsExport::Target {path, ResultsExport::Format::Html};
-    answer = false;
-    Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions.front(), "\"r1.html\" already exists.\nDo you want to replace it?");
-    EXPECT_EQ(ReadAll(path), "keep me");
-
-    answer = true;
-    Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(questions.size(), 2u);
-    EXPECT_EQ(ReadAll(path).substr(0, 15), "<!DOCTYPE html>");
+    // No to replacing goes back to the save dialog with the chosen name
+    // kept; there the user picks another name, or cancels.
+    const std::string suggested = folder.Path("r1.html");
+    const std::string taken = folder.MakeFile("taken.html", "keep me");
+    const std::string other = folder.Path("other.html");
+    struct Round {
+        const char* what;
+        std::vector<std::string> chosen; // the places picked in turn, then cancel
+        std::vector<bool> answers; // to "replace it?", in turn
+        std::vector<std::string> suggested;
+        std::size_t questions;
+        const char* takenStarts; // what the existing file holds after it
+    };
+    const Round rounds[] = {
+        {"no_then_cancel", {taken}, {false}, {suggested, taken}, 1, "keep me"},
+        {"no_then_another_name", {taken, other}, {false}, {suggested, taken}, 1, "keep me"},
+        {"no_no_then_yes", {taken, taken, taken}, {false, false, true}, {suggested, taken, taken}, 3,
+            "<!DOCTYPE html>"},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.what);
+        suggestions.clear();
+        questions.clear();
+        std::deque<bool> answers(round.answers.begin(), round.answers.end());
+        const QuestionAnswerer previous = SetQuestionAnswerer([&](const std::string& text) {
+            questions.push_back(text);
+            const bool yes = !answers.empty() && answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return yes;
+        });
+        for (const std::string& place : round.chosen)
+            choices.push_back({place, ResultsExport::Format::Html});
+        Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
+        SetQuestionAnswerer(previous);
+        EXPECT_EQ(suggestions, round.suggested);
+        ASSERT_EQ(questions.size(), round.questions);
+        EXPECT_EQ(questions.front(), "\"taken.html\" already exists.\nDo you want to replace it?");
+        EXPECT_TRUE(choices.empty());
+        const std::string starts = round.takenStarts;
+        EXPECT_EQ(ReadAll(taken).substr(0, starts.size()), starts);
+    }
+    EXPECT_EQ(ReadAll(other).substr(0, 15), "<!DOCTYPE html>");
+    std::remove(other.c_str());
+    std::remove(taken.c_str());
 
     // The format last exported is the one suggested next.
     Export("elsewhere.pdf", ResultsExport::Format::Pdf);
     Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(suggestions.back(), folder.Path("r1.pdf"));
-    EXPECT_EQ(FolderFiles(), (std::vector<std::string> {"elsewhere.pdf", "r1.csv", "r1.html", "small.csv"}));
+    EXPECT_EQ(FolderFiles(), (std::vector<std::string> {"elsewhere.pdf", "r1.csv", "small.csv"}));
     EXPECT_TRUE(reports.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/IconSeam.h"
 #include "platform/widgets/SystemPalette.h"
+#include "widgets/TempFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,6 +112,48 @@ TEST_F(QelDirectoryListBoxTest, SelectedRowHighlightedOverItsIndent)
     EXPECT_EQ(image.pixelColor(m_box.viewport()->width() - 2, 8), highlight);
     EXPECT_EQ(IconSeam::placed(image, Kind::FolderOpen, row(0)), QRect(4, 0, 16, 16));
     EXPECT_EQ(image.pixelColor(4 + IconSeam::opaqueColumns + 1, 8), highlight);
+}
+
+// With the theme's own folders, in rows of 16 pixels: each row's folder stays
+// inside its row, a pixel clear of its top and bottom, so the folders of
+// rows one above the other do not run together and the current folder's
+// stays within its highlight.
+TEST(QelDirectoryListBoxTheme, EachFolderStaysInsideItsRow)
+{
+    TempFolder folder;
+    folder.MakeDir("current/older");
+    folder.MakeDir("current/newer");
+    TQelDirectoryListBox box;
+    box.resize(300, 400);
+    box.SetItemHeight(16);
+    box.SetDirectory(folder.Path("current"));
+    // Without the focus, whose frame is drawn over the whole row.
+    box.setFocusPolicy(Qt::NoFocus);
+    box.show();
+    QApplication::processEvents();
+    const QImage image = box.viewport()->grab().toImage();
+    const int current = box.Items().Count() - 3;
+    ASSERT_EQ(box.ItemKind(current), TDirItemKind::dkCurrent);
+    const int subfolderIndent = CountBackslashes(box.Directory()) * 4 + 6;
+    for (int index = 0; index < box.Items().Count(); ++index) {
+        SCOPED_TRACE(index);
+        const QRect item(0, index * 16, image.width(), 16);
+        const int indent = box.ItemKind(index) == TDirItemKind::dkClosed ? subfolderIndent : index * 4 + 2;
+        const QRect icon(item.left() + indent + 2, item.top(), 16, 16);
+        const QColor fill = image.pixelColor(item.right() - 1, item.center().y());
+        EXPECT_EQ(fill, ColorToQColor(index == current ? clHighlight : clWindow));
+        int drawn = 0;
+        int onTheEdge = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y)
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+                const bool edge = y == icon.top() || y == icon.bottom() || x == icon.left() || x == icon.right();
+                const bool painted = image.pixelColor(x, y) != fill;
+                drawn += painted ? 1 : 0;
+                onTheEdge += edge && painted ? 1 : 0;
+            }
+        EXPECT_GT(drawn, 100) << "no folder drawn";
+        EXPECT_EQ(onTheEdge, 0) << "pixels of the folder on the edge of its 16 x 16 place";
+    }
 }
 
 TEST(CountBackslashes, CountsSeparators)

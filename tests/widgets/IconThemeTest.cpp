@@ -125,6 +125,29 @@ TEST_F(IconThemeTest, LoadsEachFileAsItsKind)
     EXPECT_TRUE(IconTheme::Load(QString::fromStdString(icons() + "/Child/index.theme")).pixmap(16, 16).isNull());
 }
 
+// As the shell's image list does, the theme's pictures stay for the run once
+// read: each by the names, the size and the themes it was found in.
+TEST_F(IconThemeTest, APictureIsReadOnceForTheRunPerThemeAndSize)
+{
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({QString::fromStdString(icons())});
+    folder.MakeFile("icons/Parent/16x16/places/exact.png", png(Qt::yellow, 16));
+    const auto colour = [](const char* theme, int size) {
+        QIcon::setThemeName(QString::fromLatin1(theme));
+        const QImage image = IconTheme::FromTheme({QStringLiteral("exact")}, size).pixmap(size, size).toImage();
+        return image.isNull() ? QColor() : image.pixelColor(size / 2, size / 2);
+    };
+    EXPECT_EQ(colour("Child", 16), QColor(Qt::red));
+    // Drawn again after its file changed: the picture read the first time.
+    folder.MakeFile("icons/Child/16x16/places/exact.png", png(Qt::green, 16));
+    EXPECT_EQ(colour("Child", 16), QColor(Qt::red));
+    // Another size or another theme is another picture.
+    EXPECT_EQ(colour("Child", 22), QColor(Qt::blue));
+    EXPECT_EQ(colour("Parent", 16), QColor(Qt::yellow));
+    EXPECT_EQ(colour("Child", 16), QColor(Qt::red));
+    QIcon::setThemeSearchPaths(searchPaths);
+}
+
 // Every row's icon is looked up and read anew, so every drawing has a new
 // picture: drawing one must leave nothing behind (Qt's pixmap cache kept a
 // copy and a key of every picture an icon of Qt's own drew).

@@ -6,6 +6,7 @@
 #include "platform/widgets/SystemPalette.h"
 #include "widgets/DarkDesktop.h"
 #include "widgets/Input.h"
+#include "widgets/WindowMouse.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -663,30 +664,52 @@ TEST_F(RichEditTest, ClaimsItsOwnKeysBeforeTheWindowsShortcuts)
     }
 }
 
-TEST_F(RichEditTest, ContextMenuOffersTheCommandsAttachedToTheView)
+// The menu a right click brings up: a read-only view lists only the
+// commands that can work in it, then the ones attached to the view.
+TEST_F(RichEditTest, ContextMenuOffersWhatWorksAndTheCommandsAttachedToTheView)
 {
-    m_view.SetSelText("abc");
     QAction* reload = new QAction(QStringLiteral("Reload"), &m_view);
     int triggered = 0;
     QObject::connect(reload, &QAction::triggered, [&] { ++triggered; });
     m_view.addAction(reload);
+    m_view.SetSelText("abc");
+    m_view.Select(0, 2);
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    showFocused();
 
-    QStringList offered;
-    // The menu runs its own loop: look at it once it is up, then choose the
-    // last entry with the keys, as a user would.
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            offered << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        sendKey(*menu, Qt::Key_Up);
-        sendKey(*menu, Qt::Key_Return);
-    });
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), m_view.viewport()->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(m_view.viewport(), &event);
-
-    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), "Cu&t|&Copy|&Paste|&Delete|-|Select &All|-|Reload");
-    EXPECT_EQ(triggered, 1);
+    struct Case {
+        bool readOnly;
+        const char* offered;
+    };
+    const Case cases[] = {
+        {true, "&Copy|-|Select &All|-|Reload"},
+        {false, "Cu&t|&Copy|&Paste|&Delete|-|Select &All|-|Reload"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readOnly ? "read-only" : "editable");
+        m_view.SetReadOnly(c.readOnly);
+        QStringList offered;
+        bool allEnabled = true;
+        // The menu runs its own loop: look at it once it is up, then choose
+        // the last entry with the keys, as a user would.
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                offered << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                allEnabled = allEnabled && action->isEnabled();
+            }
+            sendKey(*menu, Qt::Key_Up);
+            sendKey(*menu, Qt::Key_Return);
+        });
+        const int before = triggered;
+        Input::WindowClick(m_view.viewport(), QPoint(40, 5), Qt::RightButton);
+        settle();
+        EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), c.offered);
+        EXPECT_TRUE(allEnabled) << "with a selection and a clipboard, every entry works";
+        EXPECT_EQ(triggered, before + 1);
+        EXPECT_EQ(m_view.Document().Text(), "abc");
+    }
 }
 
 TEST_F(RichEditTest, HighlightsLieUnderTheTextUntilTheTextChanges)
