@@ -1,6 +1,7 @@
 #include "app/ResultsExport.h"
 
 #include "app/Main.h"
+#include "app/PdfText.h"
 #include "app/ResultsPages.h"
 #include "app/ShownResults.h"
 #include "controls/QelRichEdit.h"
@@ -172,5 +173,6 @@ QByteArray ResultsExport::contents(Format format) const
         QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     PaintResultsPages(*m_form.QelRichEdit1, title, writer);
+    MendPdfTextMaps(pdf);
     return pdf;
 }

@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -84,7 +88,9 @@ public:
                 if (page >= first) {
                     // The layout's line drawn at the row's place on the page.
                     const QTextLine textLine = text->lineAt(i);
-                    textLine.draw(&painter, QPointF(0, m_headerHeight + row * m_rowHeight - textLine.y()));
+                    const QPointF origin(0, m_headerHeight + row * m_rowHeight - textLine.y());
+                    textLine.draw(&painter, origin);
+                    drawPictureGlyphs(painter, textLine, origin);
                 }
                 ++row;
             }
@@ -93,6 +99,42 @@ public:
     }
 
 private:
+    // Glyphs of colour fonts (emoji) are pictures without an outline, which
+    // a PDF page cannot hold as text: Qt's writer leaves their place empty.
+    // They are drawn there as the pictures they are, as the screen shows them.
+    static void drawPictureGlyphs(QPainter& painter, const QTextLine& line, QPointF origin)
+    {
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype k = 0; k < glyphs.size(); ++k) {
+                const QRectF box = font.boundingRect(glyphs[k]);
+                if (box.isEmpty() || !font.pathForGlyph(glyphs[k]).isEmpty())
+                    continue; // a space, or a glyph the page holds as text
+                const QRect cell = box.toAlignedRect();
+                QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
+                picture.fill(Qt::transparent);
+                // The same face at the same size, as a picture takes it: the
+                // page's own font draws no colour into a picture.
+                QFont face(font.familyName());
+                face.setStyleName(font.styleName());
+                QRawFont pictureFont = QRawFont::fromFont(face);
+                if (pictureFont.familyName() != font.familyName())
+                    continue;
+                pictureFont.setPixelSize(font.pixelSize());
+                QGlyphRun glyph;
+                glyph.setRawFont(pictureFont);
+                glyph.setGlyphIndexes({glyphs[k]});
+                glyph.setPositions({-QPointF(cell.topLeft())});
+                QPainter onPicture(&picture);
+                onPicture.drawGlyphRun(QPointF(0, 0), glyph);
+                onPicture.end();
+                painter.drawImage(QRectF(origin + positions[k] + cell.topLeft(), cell.size()), picture);
+            }
+        }
+    }
+
     // The lines of the document; a final empty line is no line of its own.
     int lineCount() const
     {

@@ -1,6 +1,7 @@
 #include "app/ResultsPrint.h"
 
 #include "app/Main.h"
+#include "app/PdfText.h"
 #include "app/ResultsPages.h"
 #include "app/ShownResults.h"
 #include "controls/QelRichEdit.h"
@@ -55,5 +56,8 @@ void ResultsPrint::Print(QPrinter& printer)
             *m_form.QelRichEdit1, ShownResultsName(m_form), printer, printer.fromPage(), printer.toPage());
         if (printer.printerState() == QPrinter::Error)
             throw Exception("The printer reported an error");
+        // Printed to a PDF file, whose text a reader can take.
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            MendPdfTextMaps(printer.outputFileName());
     });
 }

@@ -1,6 +1,7 @@
 #include "app/ResultsExport.h"
 
 #include "app/AppFixture.h"
+#include "app/PdfText.h"
 #include "app/ResultsPrint.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/Question.h"
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <set>
 #include <sys/resource.h>
 
 namespace {
@@ -208,6 +210,69 @@ TEST_F(ResultsExportTest, PdfHoldsTheViewsLinesInOrderUnderAHeaderOnEveryPage)
             red += c.red() > 150 && c.green() < 100 && c.blue() < 100 ? 1 : 0;
         }
     EXPECT_GT(red, 50);
+}
+
+// Names in every script a results file may hold come back from the page as
+// text, not as pictures or boxes; ideographs that a font draws like a radical
+// come back as the ideographs. Colour emoji are on the page as pictures, for
+// which Qt's PDF writer gives no text.
+TEST_F(ResultsExportTest, EveryScriptComesBackFromThePdfAndTheHtml)
+{
+    const std::vector<std::string> names {"Zo\u00EB \u0141\u00F3d\u017A \u00D8rjan \u00C7elik",
+        "\u041F\u0435\u0442\u0440\u043E\u0432 \u0401\u043B\u043A\u0438\u043D",
+        "\u0395\u03BB\u03AD\u03BD\u03B7 \u03A0\u03B1\u03C0\u03AC", "\u5C71\u7530\u592A\u90CE \u9AD8\u6A4B",
+        "\uAE40\uBBFC\uC218"};
+    std::string file;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        file += std::to_string(i + 1) + ",60000,RDG," + names[i] + " \U0001F3C3\r\n";
+    folder.MakeFile("world.csv", file);
+    Form1->QelFileListBox1->Update();
+    ChooseFile("world.csv");
+    settle();
+
+    const std::string html = ReadAll(Export("world.html", ResultsExport::Format::Html));
+    const std::vector<QString> exported = PdfPages(Export("world.pdf", ResultsExport::Format::Pdf));
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(QString::fromStdString(folder.Path("printed.pdf")));
+    printer->Print(paper);
+    const std::vector<QString> printed = PdfPages(folder.Path("printed.pdf"));
+    ASSERT_EQ(exported.size(), 1u);
+    ASSERT_EQ(printed.size(), 1u);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(exported.front().contains(QString::fromStdString(name))) << name;
+        EXPECT_TRUE(printed.front().contains(QString::fromStdString(name))) << name;
+        EXPECT_NE(html.find(name + " \U0001F3C3"), std::string::npos) << name;
+    }
+    // Every line ends in a runner, the page's only colour.
+    const QString image = QString::fromStdString(folder.Path("page"));
+    const ProcessOutcome r = RunProcess(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            QString::fromStdString(folder.Path("world.pdf")), image});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage page(image + QStringLiteral(".png"));
+    std::set<int> colouredRows;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60)
+                colouredRows.insert(y);
+        }
+    EXPECT_GE(colouredRows.size(), names.size() * 5) << "rows of the page with colour";
+}
+
+TEST(PdfTextMaps, RadicalsReadBackAsTheirIdeographsAndNothingElseMoves)
+{
+    QByteArray pdf = "1 beginbfchar\n<0005> <2F2D>\n<2F2D> <0041>\nendbfchar\n"
+                     "2 beginbfrange\n<0001> <0004> [<2F2D> <2F65> <592A> <2EA0>]\n<0010> <0011> <2F00>\nendbfrange\n"
+                     "<2F2D> outside a map\n";
+    const qsizetype size = pdf.size();
+    MendPdfTextMaps(pdf);
+    EXPECT_EQ(pdf.size(), size);
+    EXPECT_EQ(pdf.toStdString(),
+        "1 beginbfchar\n<0005> <5C71>\n<2F2D> <0041>\nendbfchar\n"
+        "2 beginbfrange\n<0001> <0004> [<5C71> <7530> <592A> <2EA0>]\n<0010> <0011> <2F00>\n"
+        "endbfrange\n<2F2D> outside a map\n");
 }
 
 TEST_F(ResultsExportTest, PrintingDrawsTheExportedPages)

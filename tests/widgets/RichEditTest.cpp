@@ -12,11 +12,14 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTextLayout>
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -188,6 +191,30 @@ bool near(QColor a, QColor b, int tolerance = 60)
 }
 
 } // namespace
+
+// With the fonts the program's package asks for, no character of these
+// scripts is drawn as the font's empty box (glyph 0): the fixed-pitch face
+// and the faces the system falls back on cover Latin, Cyrillic, Greek, CJK
+// and emoji.
+TEST_F(RichEditTest, EveryScriptIsDrawnWithRealGlyphs)
+{
+    const TRichEdit view;
+    const QString text = QStringLiteral("Zo\u00EB \u0141\u00F3d\u017A \u00C7elik \u041F\u0435\u0442\u0440\u043E\u0432 "
+                                        "\u0395\u03BB\u03AD\u03BD\u03B7 \u5C71\u7530\u592A\u90CE \uAE40\uBBFC\uC218 "
+                                        "\u3072\u3089\u304C\u306A \U0001F600 \U0001F3C3 \U0001F3C1");
+    QTextLayout layout(text, view.font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (quint32 glyph : run.glyphIndexes()) {
+            EXPECT_NE(glyph, 0u) << "a box in " << run.rawFont().familyName().toStdString();
+            ++glyphs;
+        }
+    }
+    EXPECT_GE(glyphs, static_cast<int>(text.toStdU32String().size()));
+}
 
 TEST_F(RichEditTest, ViewFontIsElevenPixelFixedPitch)
 {
@@ -462,6 +489,14 @@ TEST_F(RichEditTest, SelectAndCopyWithKeysAndMouse)
     EXPECT_EQ(m_view.Document().SelStart(), 7);
     sendKey(m_view, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(m_view.Document().SelStart(), 11);
+
+    // Characters of any size go to the clipboard as they are.
+    m_view.Lines().Add("\u5C71\u7530 \U0001F3C3 \u00EB");
+    sendKey(m_view, Qt::Key_End, Qt::ControlModifier);
+    sendKey(m_view, Qt::Key_Home, Qt::ShiftModifier);
+    sendKey(m_view, Qt::Key_Up, Qt::ShiftModifier);
+    sendKey(m_view, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u5C71\u7530 \U0001F3C3 \u00EB\n"));
 }
 
 TEST_F(RichEditTest, EditingWhenNotReadOnly)
@@ -708,7 +743,7 @@ TEST_F(RichEditTest, ContextMenuOffersWhatWorksAndTheCommandsAttachedToTheView)
         EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), c.offered);
         EXPECT_TRUE(allEnabled) << "with a selection and a clipboard, every entry works";
         EXPECT_EQ(triggered, before + 1);
-        EXPECT_EQ(m_view.Document().Text(), "abc");
+        EXPECT_EQ(ToUtf8(m_view.Document().Text()), "abc");
     }
 }
 
