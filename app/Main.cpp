@@ -11,7 +11,9 @@
 #include "platform/widgets/StatusBar.h"
 #include "results/ResultsDisplay.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <cstdint>
 
 TForm1* Form1 = nullptr;
@@ -24,6 +26,45 @@ TColor stepColor(TColor color, int delta)
 {
     return static_cast<TColor>(static_cast<std::uint32_t>(color) + static_cast<std::uint32_t>(delta));
 }
+
+// The smallest stored size worth restoring, in layout pixels: at 400 the
+// selectors and lists (369 pixels of the client area) fit beside an edge of
+// the view, and at 200 the lists still show seven rows of 16 pixels. Below
+// it a window is of no use until it is resized by hand.
+constexpr int usableWidth = 400;
+constexpr int usableHeight = 200;
+
+// Says in the status bar that the settings file was refused. The window's
+// first activation puts the focused control's hint there, so the text is
+// put back once after it, for the user to see.
+class StatusNotice final : public QObject {
+public:
+    StatusNotice(TForm1& form, std::string text)
+        : QObject(&form)
+        , m_form(form)
+        , m_text(std::move(text))
+    {
+        m_form.StatusBar1->SetSimpleText(m_text);
+        m_form.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            m_form.removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_form.StatusBar1->SetSimpleText(m_text);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    TForm1& m_form;
+    std::string m_text;
+};
 
 } // namespace
 
@@ -241,10 +282,18 @@ void TForm1::FormCreate(TObject*)
         } catch (...) {
         }
         try {
-            SetWidth(registry.ReadInteger("Width"));
-            SetHeight(registry.ReadInteger("Height"));
+            // A size too small to use restores the designed one, each on its own.
+            const int width = registry.ReadInteger("Width");
+            SetWidth(width >= Scaled(usableWidth) ? width : Width());
+            const int height = registry.ReadInteger("Height");
+            SetHeight(height >= Scaled(usableHeight) ? height : Height());
         } catch (...) {
         }
+    } else if (registry.StoreRefusal() != SettingsRefusal::None) {
+        // The file is kept as it is and nothing is saved over it: said once.
+        new StatusNotice(*this,
+            "Settings not restored or saved: settings.ini " + RefusalText(registry.StoreRefusal())
+                + "; the file is left as it is");
     }
     registry.CloseKey();
 }

@@ -1,8 +1,9 @@
 // Arbitrary bytes as the per-user settings file, read the way the window's
 // start reads it and saved the way its close saves it. Findings: a crash; a
-// saved text that does not read back as itself or grows faster than the text
-// read (keys of any depth must cost no more than their text); values written
-// at a close that do not read back.
+// timeout (keys of any depth or number must cost no more than their text); a
+// saved text that is refused, does not read back as itself or grows faster
+// than the text read; values written at a close that do not read back; a
+// refused store that a close changed.
 
 #include "fuzz/support/Require.h"
 #include "platform/core/Exceptions.h"
@@ -57,12 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    const std::string saved = SettingsStore::Parse(bytes).Serialize();
-    require(SettingsStore::Parse(saved).Serialize() == saved);
-    // Every byte read is written as at most an escape of four; keys add their
-    // brackets and a blank line.
-    const std::size_t header = SettingsStore().Serialize().size();
-    require(saved.size() <= header + 8 * size + 8);
+    const auto store = SettingsStore::Parse(bytes);
+    if (store) {
+        // What the program accepts it can save, and what it saves it accepts.
+        const std::string saved = store->Serialize();
+        const auto again = SettingsStore::Parse(saved);
+        require(again && again->Serialize() == saved);
+        // Every byte read is written as at most an escape of four; keys add
+        // their brackets and a blank line.
+        const std::size_t header = SettingsStore().Serialize().size();
+        require(saved.size() <= header + 8 * size + 8);
+    }
 
     FILE* file = std::fopen(storePath.c_str(), "wb");
     require(file != nullptr);
@@ -111,7 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    if (stored) {
+    if (!store) {
+        // A store that is refused is left as it is.
+        require(!stored);
+        FILE* kept = std::fopen(storePath.c_str(), "rb");
+        require(kept != nullptr);
+        std::string now(size + 1, '\0');
+        now.resize(std::fread(now.data(), 1, now.size(), kept));
+        std::fclose(kept);
+        require(now == bytes);
+    } else {
         TRegistry registry;
         require(registry.OpenKey(settingsKey, false));
         // A string's text ends at its first zero byte.

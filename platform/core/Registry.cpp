@@ -57,7 +57,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
         return false;
     // A store that cannot be read counts as empty: its keys cannot be opened,
     // and creating one fails in the write below.
-    m_store = m_file.Load().value_or(SettingsStore());
+    m_store = m_file.Load(&m_refusal).value_or(SettingsStore());
     applyPending(m_store);
     if (auto existing = m_store.FindKey(*path)) {
         m_currentKey = std::move(existing);

@@ -17,8 +17,8 @@ inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
 inline constexpr HKEY HKEY_USERS = 0x80000003u;
 
 // Access to the per-user settings store: one open key at a time, typed values
-// read and written by name. Names are single-byte program text; key and value
-// names compare ignoring letter case.
+// read and written by name. Names and strings are program text (UTF-8); key
+// and value names compare ignoring letter case.
 //
 // The store is read when a key is opened. Writes are kept until the key is
 // closed and then saved together: the file is re-read under the writers'
@@ -49,6 +49,10 @@ public:
     void CloseKey();
     // The open key's path from the root, as the store spells it.
     std::string CurrentPath() const;
+    // Why the store could not be taken in when a key was last opened; None
+    // when it was read, or is missing. A refused store opens no key and is
+    // never replaced.
+    SettingsRefusal StoreRefusal() const { return m_refusal; }
 
     // A missing value, or one without data, is empty text; other types than
     // REG_SZ and REG_EXPAND_SZ throw "Invalid data type for '%s'".
@@ -83,4 +87,5 @@ private:
     SettingsStore m_store;
     std::optional<SettingsPath> m_currentKey;
     std::vector<PendingWrite> m_pending;
+    SettingsRefusal m_refusal = SettingsRefusal::None;
 };

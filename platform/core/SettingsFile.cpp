@@ -1,5 +1,6 @@
 #include "platform/core/SettingsFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -14,8 +15,7 @@
 
 namespace {
 
-// A settings file is a few hundred bytes; anything near this is not ours.
-constexpr off_t maxFileSize = 16 * 1024 * 1024;
+constexpr auto maxFileSize = static_cast<off_t>(SettingsStore::MaxTextSize);
 // How long a save waits for another copy's save before it gives up.
 constexpr auto lockPatience = std::chrono::seconds(2);
 
@@ -110,32 +110,49 @@ private:
     int m_fd = -1;
 };
 
-std::optional<std::string> readFile(const std::string& path)
+// The file's store; a missing file is an empty one.
+std::optional<SettingsStore> readStore(const std::string& path, SettingsRefusal* refusal)
 {
+    auto refuse = [&](SettingsRefusal why) -> std::optional<SettingsStore> {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
     // Non-blocking, so a FIFO planted at the path cannot stall the start.
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0) {
         if (errno == ENOENT)
-            return std::string();
-        return std::nullopt;
+            return SettingsStore();
+        return refuse(SettingsRefusal::Unreadable);
     }
     struct stat info { };
-    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxFileSize)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
+    if (fstat(file.Get(), &info) != 0)
+        return refuse(SettingsRefusal::Unreadable);
+    if (!S_ISREG(info.st_mode))
+        return refuse(SettingsRefusal::NotAFile);
+    if (info.st_size > maxFileSize)
+        return refuse(SettingsRefusal::TooLarge);
+    // Read straight into place, with room for one byte more: a file grown
+    // since it was measured is read on, up to one byte over the bound, which
+    // is enough for the parse to refuse it.
+    const auto bound = static_cast<std::size_t>(maxFileSize) + 1;
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t count = read(file.Get(), buffer, sizeof buffer);
+        if (size == bytes.size() && size < bound)
+            bytes.resize(std::min(2 * size, bound));
+        if (size == bytes.size())
+            break;
+        const ssize_t count = read(file.Get(), bytes.data() + size, bytes.size() - size);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return std::nullopt;
+            return refuse(SettingsRefusal::Unreadable);
         if (count == 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-        if (bytes.size() > static_cast<std::size_t>(maxFileSize))
-            return std::nullopt;
+            break;
+        size += static_cast<std::size_t>(count);
     }
+    return SettingsStore::Parse(std::string_view(bytes.data(), size), refusal);
 }
 
 bool writeAll(int fd, const std::string& bytes)
@@ -212,14 +229,13 @@ std::string SettingsFile::DefaultPath()
     return folder + (folder == "/" ? "" : "/") + "ranqor/settings.ini";
 }
 
-std::optional<SettingsStore> SettingsFile::Load() const
+std::optional<SettingsStore> SettingsFile::Load(SettingsRefusal* refusal) const
 {
+    if (refusal)
+        *refusal = SettingsRefusal::None;
     if (m_path.empty())
         return std::nullopt;
-    const auto bytes = readFile(m_path);
-    if (!bytes)
-        return std::nullopt;
-    return SettingsStore::Parse(*bytes);
+    return readStore(m_path, refusal);
 }
 
 std::optional<SettingsStore> SettingsFile::Update(const std::function<void(SettingsStore&)>& change) const
@@ -232,13 +248,12 @@ std::optional<SettingsStore> SettingsFile::Update(const std::function<void(Setti
     const auto target = replaceTarget(m_path);
     if (!target)
         return std::nullopt;
-    const auto bytes = readFile(*target);
+    auto store = readStore(*target, nullptr);
     // What cannot be read cannot be merged; leave it rather than replace it.
-    if (!bytes)
+    if (!store)
         return std::nullopt;
-    SettingsStore store = SettingsStore::Parse(*bytes);
-    change(store);
-    if (!replaceFile(*target, store.Serialize()))
+    change(*store);
+    if (store->Refusal() != SettingsRefusal::None || !replaceFile(*target, store->Serialize()))
         return std::nullopt;
     return store;
 }

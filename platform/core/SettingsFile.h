@@ -27,13 +27,15 @@ public:
 
     // The store as the file holds it; a missing file is an empty store. Nothing
     // when the file exists but cannot be taken in (unreadable, not a regular
-    // file, or larger than any settings file would be).
-    std::optional<SettingsStore> Load() const;
+    // file, or beyond the store's bounds); `refusal` then says why.
+    std::optional<SettingsStore> Load(SettingsRefusal* refusal = nullptr) const;
 
     // Creates the file's folder when missing, takes the lock, re-reads the file,
     // applies change and replaces the file with the result (temporary file in
     // the same folder, flushed to disk, renamed over). Returns the new store, or
-    // nothing when any step fails; the file then keeps its old contents.
+    // nothing when any step fails; the file then keeps its old contents. A file
+    // that cannot be taken in is left as it is, and so is one whose change
+    // would take it beyond the bounds: nothing is written that Load refuses.
     std::optional<SettingsStore> Update(const std::function<void(SettingsStore&)>& change) const;
 
 private:

@@ -3,16 +3,12 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/SysUtils.h"
 
-#include <QStringDecoder>
+#include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
-
-QString fold(std::string_view name)
-{
-    return FromCodePage(name).toUpper();
-}
 
 bool isBlank(char c)
 {
@@ -28,69 +24,182 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-// Text of the file into program text. Nothing for bytes that are not UTF-8.
-std::optional<std::string> fromUtf8(std::string_view utf8)
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
-    QStringDecoder decoder(
-        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return ToCodePage(text);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
 }
 
-void appendUtf8(std::string& out, std::string_view bytes)
+// The length of the well-formed UTF-8 sequence that starts `s`, or 0.
+std::size_t utf8Length(std::string_view s)
 {
-    if (!bytes.empty())
-        out += FromCodePage(bytes).toUtf8().toStdString();
+    if (s.empty())
+        return 0;
+    const auto b = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+    const auto tail = [&](std::size_t i) { return b(i) >= 0x80 && b(i) <= 0xBF; };
+    const unsigned lead = b(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return tail(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        // No overlong forms, no surrogates.
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return b(1) >= low && b(1) <= high && tail(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return b(1) >= low && b(1) <= high && tail(2) && tail(3) ? 4 : 0;
+    }
+    return 0;
 }
 
-void appendHexByte(std::string& out, unsigned char b)
+bool isAscii(std::string_view s)
+{
+    // Eight bytes at a time: a string value may be megabytes long.
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(i), s.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8Length(s.substr(i));
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// C0, DEL and C1: what an editor or a terminal would not show as a letter.
+bool isControl(std::string_view character)
+{
+    const auto lead = static_cast<unsigned char>(character[0]);
+    return lead < 0x20 || lead == 0x7F
+        || (character.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0);
+}
+
+// A name's form for comparing names whatever their letter case. A byte that
+// is no UTF-8 is kept apart from every letter, behind a byte UTF-8 never has.
+std::string fold(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const char c = name[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        for (std::size_t length; end < name.size() && static_cast<unsigned char>(name[end]) >= 0x80
+             && (length = utf8Length(name.substr(end))) > 0;)
+            end += length;
+        if (end == i) {
+            out += '\xFF';
+            out += c;
+            ++i;
+            continue;
+        }
+        const QString letters = QString::fromUtf8(name.data() + i, static_cast<qsizetype>(end - i));
+        out += letters.toCaseFolded().toStdString();
+        i = end;
+    }
+    return out;
+}
+
+// The lookup name of a key's child key or value.
+std::string indexName(char kind, std::uint32_t parent, std::string_view name)
+{
+    std::string out(5, kind);
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(1 + i)] = static_cast<char>(parent >> (8 * i) & 0xFF);
+    return out + fold(name);
+}
+
+// Counts what would be written, so a store's saved size is known before it is made.
+struct SizeCounter {
+    std::size_t size = 0;
+    SizeCounter& operator+=(char)
+    {
+        ++size;
+        return *this;
+    }
+    SizeCounter& operator+=(std::string_view text)
+    {
+        size += text.size();
+        return *this;
+    }
+};
+
+template <class Out> void appendHexByte(Out& out, unsigned char b)
 {
     static constexpr char digits[] = "0123456789abcdef";
     out += digits[b >> 4];
     out += digits[b & 0x0F];
 }
 
-// A quoted string whose controls are escaped, so every byte survives an editor
-// and the line stays one line. 0x98 has no letter in the code page.
-void appendQuoted(std::string& out, std::string_view bytes)
+// A quoted string: UTF-8 letters as they are; controls, and bytes that are no
+// UTF-8, escaped, so every byte survives an editor and the line stays one line.
+template <class Out> void appendQuoted(Out& out, std::string_view bytes)
 {
     out += '"';
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const char* escape = nullptr;
-        switch (b) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const char c = bytes[i];
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8Length(bytes.substr(i));
+        if (length > 0 && c != '\\' && c != '"' && !isControl(bytes.substr(i, length))) {
+            i += length;
+            continue;
+        }
+        out += bytes.substr(runStart, i - runStart);
+        const std::size_t escaped = std::max<std::size_t>(length, 1);
+        switch (c) {
         case '\\':
-            escape = "\\\\";
+            out += "\\\\";
             break;
         case '"':
-            escape = "\\\"";
+            out += "\\\"";
             break;
         case '\n':
-            escape = "\\n";
+            out += "\\n";
             break;
         case '\r':
-            escape = "\\r";
+            out += "\\r";
             break;
         case '\t':
-            escape = "\\t";
+            out += "\\t";
             break;
         default:
-            if (b >= 0x20 && b != 0x7F && b != 0x98)
-                continue;
+            for (std::size_t k = 0; k < escaped; ++k) {
+                out += "\\x";
+                appendHexByte(out, static_cast<unsigned char>(bytes[i + k]));
+            }
         }
-        appendUtf8(out, bytes.substr(runStart, i - runStart));
-        if (escape) {
-            out += escape;
-        } else {
-            out += "\\x";
-            appendHexByte(out, b);
-        }
-        runStart = i + 1;
+        i += escaped;
+        runStart = i;
     }
-    appendUtf8(out, bytes.substr(runStart));
+    out += bytes.substr(runStart);
     out += '"';
 }
 
@@ -119,74 +228,26 @@ public:
     // Keywords ignore letter case: a person may type DWORD.
     bool TakeWord(std::string_view word)
     {
-        if (m_text.size() - m_pos < word.size())
+        if (m_text.size() - m_pos < word.size() || !equalsIgnoringAsciiCase(m_text.substr(m_pos, word.size()), word))
             return false;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            char c = m_text[m_pos + i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != word[i])
-                return false;
-        }
         m_pos += word.size();
         return true;
     }
 
-    std::optional<std::string> Quoted()
+    // The quoted string's bytes. With `earlier`, a string in the text of an
+    // earlier version: turned back into code page bytes when every letter has one.
+    std::optional<std::string> Quoted(bool earlier = false)
     {
-        if (!Take('"'))
-            return std::nullopt;
-        std::string out;
-        std::size_t runStart = m_pos;
-        auto flush = [&]() {
-            auto run = fromUtf8(m_text.substr(runStart, m_pos - runStart));
-            if (run)
-                out += *run;
-            return run.has_value();
-        };
-        while (!AtEnd()) {
-            const char c = m_text[m_pos];
-            if (c != '"' && c != '\\') {
-                ++m_pos;
-                continue;
-            }
-            if (!flush())
-                return std::nullopt;
-            ++m_pos;
-            if (c == '"')
-                return out;
-            switch (Peek()) {
-            case '\\':
-            case '"':
-                out += Peek();
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'x': {
-                if (m_text.size() - m_pos < 3)
-                    return std::nullopt;
-                const int high = HexDigitValue(m_text[m_pos + 1]);
-                const int low = HexDigitValue(m_text[m_pos + 2]);
-                if (high < 0 || low < 0)
-                    return std::nullopt;
-                out += static_cast<char>(high * 16 + low);
-                m_pos += 2;
-                break;
-            }
-            default:
-                return std::nullopt;
-            }
-            ++m_pos;
-            runStart = m_pos;
-        }
-        return std::nullopt;
+        const std::size_t start = m_pos;
+        bool letters = false;
+        auto text = quoted(nullptr, letters);
+        if (!text || !earlier || !letters)
+            return text;
+        // Only strings with letters beyond ASCII differ, so only they are read again.
+        m_pos = start;
+        bool inCodePage = true;
+        auto converted = quoted(&inCodePage, letters);
+        return inCodePage ? converted : text;
     }
 
     // 1 to 8 hex digits.
@@ -248,8 +309,100 @@ public:
     }
 
 private:
+    // The string up to its closing quote; `letters` tells whether it held
+    // letters beyond ASCII. With `inCodePage`, those are turned into code
+    // page bytes, and it tells whether every one had a byte there.
+    std::optional<std::string> quoted(bool* inCodePage, bool& letters)
+    {
+        if (!Take('"'))
+            return std::nullopt;
+        // As long as the text up to the closing quote at most, and its zero.
+        std::size_t end = m_pos;
+        while ((end = nextSpecial(end)) < m_text.size() && m_text[end] == '\\')
+            end += 2;
+        if (end >= m_text.size())
+            return std::nullopt;
+        std::string out;
+        out.reserve(end - m_pos + 1);
+        std::size_t runStart = m_pos;
+        auto flush = [&]() {
+            const std::string_view run = m_text.substr(runStart, m_pos - runStart);
+            if (isAscii(run)) {
+                out += run;
+                return true;
+            }
+            if (!isUtf8(run))
+                return false;
+            letters = true;
+            if (!inCodePage) {
+                out += run;
+                return true;
+            }
+            const QString text = QString::fromUtf8(run.data(), static_cast<qsizetype>(run.size()));
+            const std::string bytes = ToCodePage(text);
+            *inCodePage = *inCodePage && FromCodePage(bytes) == text;
+            out += bytes;
+            return true;
+        };
+        while ((m_pos = nextSpecial(m_pos)) < m_text.size()) {
+            const char c = m_text[m_pos];
+            if (!flush())
+                return std::nullopt;
+            ++m_pos;
+            if (c == '"')
+                return out;
+            switch (Peek()) {
+            case '\\':
+            case '"':
+                out += Peek();
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'x': {
+                if (m_text.size() - m_pos < 3)
+                    return std::nullopt;
+                const int high = HexDigitValue(m_text[m_pos + 1]);
+                const int low = HexDigitValue(m_text[m_pos + 2]);
+                if (high < 0 || low < 0)
+                    return std::nullopt;
+                out += static_cast<char>(high * 16 + low);
+                m_pos += 2;
+                break;
+            }
+            default:
+                return std::nullopt;
+            }
+            ++m_pos;
+            runStart = m_pos;
+        }
+        return std::nullopt;
+    }
+
+    // Where the next quote or backslash from `from` stands, or the end. A
+    // string is as long as its line may be, so the search runs as memchr.
+    std::size_t nextSpecial(std::size_t from)
+    {
+        if (from >= m_text.size())
+            return m_text.size();
+        // The next quote is kept: backslashes may stand before it in any number.
+        if (m_quote < from || m_quote == std::string_view::npos) {
+            const void* quote = std::memchr(m_text.data() + from, '"', m_text.size() - from);
+            m_quote = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - m_text.data()) : m_text.size();
+        }
+        const void* backslash = std::memchr(m_text.data() + from, '\\', m_quote - from);
+        return backslash ? static_cast<std::size_t>(static_cast<const char*>(backslash) - m_text.data()) : m_quote;
+    }
+
     std::string_view m_text;
     std::size_t m_pos = 0;
+    std::size_t m_quote = std::string_view::npos;
 };
 
 std::string dwordData(std::uint32_t value)
@@ -268,12 +421,42 @@ bool isPlainText(const std::string& data)
 
 } // namespace
 
+std::string RefusalText(SettingsRefusal refusal)
+{
+    switch (refusal) {
+    case SettingsRefusal::None:
+        break;
+    case SettingsRefusal::Unreadable:
+        return "cannot be read";
+    case SettingsRefusal::NotAFile:
+        return "is not a regular file";
+    case SettingsRefusal::TooLarge:
+        return "is larger than " + std::to_string(SettingsStore::MaxTextSize >> 20) + " MB";
+    case SettingsRefusal::TooMany:
+        return "holds more than " + std::to_string(SettingsStore::MaxEntries) + " keys and values";
+    case SettingsRefusal::TooDeep:
+        return "has keys more than " + std::to_string(SettingsStore::MaxDepth) + " deep";
+    }
+    return {};
+}
+
+struct SettingsStore::ParseState {
+    // The key the value lines belong to; none under a key line that did not parse.
+    std::optional<std::uint32_t> key;
+    bool keySeen = false;
+    // The text carries the mark, so its strings are the names as they are.
+    bool marked = false;
+    SettingsRefusal refusal = SettingsRefusal::None;
+};
+
 std::optional<SettingsPath> SettingsStore::SplitPath(std::string_view path)
 {
     SettingsPath out;
     if (path.empty())
         return out;
     for (;;) {
+        if (out.size() > MaxDepth)
+            return std::nullopt;
         const auto end = path.find('\\');
         out.emplace_back(path.substr(0, end));
         if (end == std::string_view::npos)
@@ -283,12 +466,17 @@ std::optional<SettingsPath> SettingsStore::SplitPath(std::string_view path)
     // The key path may end with a separator.
     if (out.back().empty())
         out.pop_back();
+    if (out.size() > MaxDepth)
+        return std::nullopt;
     for (const auto& name : out) {
         if (name.empty())
             return std::nullopt;
-        for (unsigned char c : name) {
-            if (c < 0x20 || c == 0x7F)
+        // A key line has no escapes: its names are written as they are.
+        for (std::size_t i = 0; i < name.size();) {
+            const std::size_t length = utf8Length(std::string_view(name).substr(i));
+            if (length == 0 || isControl(std::string_view(name).substr(i, length)))
                 return std::nullopt;
+            i += length;
         }
     }
     return out;
@@ -312,54 +500,51 @@ SettingsStore::SettingsStore()
     m_keys.push_back(std::move(root));
 }
 
-qsizetype SettingsStore::find(const SettingsPath& path) const
+std::optional<std::uint32_t> SettingsStore::find(const SettingsPath& path) const
 {
-    qsizetype index = 0;
+    std::uint32_t index = 0;
     for (const auto& name : path) {
-        const auto& children = m_keys[static_cast<std::size_t>(index)].children;
-        const auto it = children.constFind(fold(name));
-        if (it == children.constEnd())
-            return -1;
-        index = *it;
+        const auto it = m_index.find(indexName('K', index, name));
+        if (it == m_index.end())
+            return std::nullopt;
+        index = it->second;
     }
     return index;
 }
 
-qsizetype SettingsStore::create(const SettingsPath& path)
+std::uint32_t SettingsStore::create(const SettingsPath& path)
 {
-    qsizetype index = 0;
+    std::uint32_t index = 0;
     if (path.empty())
         m_keys.front().listed = true;
+    m_deepest = std::max(m_deepest, path.size());
     for (const auto& name : path) {
-        const QString folded = fold(name);
-        const auto it = m_keys[static_cast<std::size_t>(index)].children.constFind(folded);
-        if (it != m_keys[static_cast<std::size_t>(index)].children.constEnd()) {
-            index = *it;
-            continue;
+        const auto [it, added] = m_index.try_emplace(indexName('K', index, name), 0);
+        if (added) {
+            it->second = static_cast<std::uint32_t>(m_keys.size());
+            ++m_keys[index].children;
+            m_keys.push_back(Key {name, index, 0, true, {}});
         }
-        const auto child = static_cast<qsizetype>(m_keys.size());
-        m_keys.push_back(Key {name, index, true, {}, {}, {}});
-        m_keys[static_cast<std::size_t>(index)].children.insert(folded, child);
-        index = child;
+        index = it->second;
     }
     return index;
 }
 
-SettingsPath SettingsStore::pathOf(qsizetype index) const
+SettingsPath SettingsStore::pathOf(std::uint32_t index) const
 {
     SettingsPath path;
-    for (; index > 0; index = m_keys[static_cast<std::size_t>(index)].parent)
-        path.push_back(m_keys[static_cast<std::size_t>(index)].name);
+    for (; index > 0; index = m_keys[index].parent)
+        path.push_back(m_keys[index].name);
     std::reverse(path.begin(), path.end());
     return path;
 }
 
 std::optional<SettingsPath> SettingsStore::FindKey(const SettingsPath& path) const
 {
-    const qsizetype index = find(path);
-    if (index < 0)
+    const auto index = find(path);
+    if (!index)
         return std::nullopt;
-    return pathOf(index);
+    return pathOf(*index);
 }
 
 SettingsPath SettingsStore::CreateKey(const SettingsPath& path)
@@ -369,12 +554,11 @@ SettingsPath SettingsStore::CreateKey(const SettingsPath& path)
 
 const SettingsValue* SettingsStore::FindValue(const SettingsPath& keyPath, std::string_view name) const
 {
-    const qsizetype index = find(keyPath);
-    if (index < 0)
+    const auto index = find(keyPath);
+    if (!index)
         return nullptr;
-    const Key& key = m_keys[static_cast<std::size_t>(index)];
-    const auto it = key.valueIndex.constFind(fold(name));
-    return it == key.valueIndex.constEnd() ? nullptr : &key.values[static_cast<std::size_t>(*it)];
+    const auto it = m_index.find(indexName('V', *index, name));
+    return it == m_index.end() ? nullptr : &m_keys[*index].values[it->second];
 }
 
 void SettingsStore::SetValue(const SettingsPath& keyPath, const std::string& name, std::uint32_t type, std::string data)
@@ -382,27 +566,34 @@ void SettingsStore::SetValue(const SettingsPath& keyPath, const std::string& nam
     setValue(create(keyPath), name, type, std::move(data));
 }
 
-void SettingsStore::setValue(qsizetype index, const std::string& name, std::uint32_t type, std::string data)
+void SettingsStore::setValue(std::uint32_t index, const std::string& name, std::uint32_t type, std::string data)
 {
-    Key& key = m_keys[static_cast<std::size_t>(index)];
-    const QString folded = fold(name);
-    const auto it = key.valueIndex.constFind(folded);
-    if (it != key.valueIndex.constEnd()) {
-        SettingsValue& value = key.values[static_cast<std::size_t>(*it)];
+    Key& key = m_keys[index];
+    const auto [it, added] = m_index.try_emplace(indexName('V', index, name), 0);
+    if (!added) {
+        SettingsValue& value = key.values[it->second];
         value.type = type;
         value.data = std::move(data);
         return;
     }
-    key.valueIndex.insert(folded, static_cast<qsizetype>(key.values.size()));
+    it->second = static_cast<std::uint32_t>(key.values.size());
     key.values.push_back(SettingsValue {name, type, std::move(data)});
+    ++m_valueCount;
 }
 
-SettingsStore SettingsStore::Parse(std::string_view text)
+std::optional<SettingsStore> SettingsStore::Parse(std::string_view text, SettingsRefusal* refusal)
 {
+    auto refuse = [&](SettingsRefusal why) -> std::optional<SettingsStore> {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
+    if (text.size() > MaxTextSize)
+        return refuse(SettingsRefusal::TooLarge);
     SettingsStore store;
+    ParseState state;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    qsizetype currentKey = -1;
     for (;;) {
         const auto end = text.find('\n');
         // Every line written ends with a line break; one without was cut off.
@@ -412,35 +603,52 @@ SettingsStore SettingsStore::Parse(std::string_view text)
         text.remove_prefix(end + 1);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        store.parseLine(trimmed(line), currentKey);
+        if (!store.parseLine(trimmed(line), state))
+            return refuse(state.refusal);
     }
+    const SettingsRefusal why = store.Refusal();
+    if (why != SettingsRefusal::None)
+        return refuse(why);
+    if (refusal)
+        *refusal = SettingsRefusal::None;
     return store;
 }
 
-void SettingsStore::parseLine(std::string_view line, qsizetype& currentKey)
+bool SettingsStore::parseLine(std::string_view line, ParseState& state)
 {
     if (line.empty() || line.front() == ';' || line.front() == '#')
-        return;
+        return true;
     if (line.front() == '[') {
-        currentKey = -1;
+        state.keySeen = true;
+        state.key.reset();
         if (line.size() < 2 || line.back() != ']')
-            return;
-        const auto name = fromUtf8(line.substr(1, line.size() - 2));
-        const auto path = name ? SplitPath(*name) : std::nullopt;
-        if (path)
-            currentKey = create(*path);
-        return;
+            return true;
+        const std::string_view name = line.substr(1, line.size() - 2);
+        // Counted before the names are taken apart, so a path of a million
+        // levels costs no more than its text.
+        const auto separators = static_cast<std::size_t>(std::count(name.begin(), name.end(), '\\'));
+        if (separators + !name.ends_with('\\') > MaxDepth) {
+            state.refusal = SettingsRefusal::TooDeep;
+            return false;
+        }
+        if (const auto path = SplitPath(name))
+            state.key = create(*path);
+        return withinEntries(state);
     }
-    if (currentKey < 0)
-        return;
+    if (!state.keySeen && equalsIgnoringAsciiCase(line, Mark)) {
+        state.marked = true;
+        return true;
+    }
+    if (!state.key)
+        return true;
 
     Cursor cursor(line);
     const auto name = cursor.Quoted();
     if (!name)
-        return;
+        return true;
     cursor.SkipBlanks();
     if (!cursor.Take('='))
-        return;
+        return true;
     cursor.SkipBlanks();
 
     std::uint32_t type = REG_NONE;
@@ -448,7 +656,7 @@ void SettingsStore::parseLine(std::string_view line, qsizetype& currentKey)
     const bool expand = cursor.TakeWord("expand:");
     if (expand || cursor.Peek() == '"') {
         type = expand ? REG_EXPAND_SZ : REG_SZ;
-        data = cursor.Quoted();
+        data = cursor.Quoted(!state.marked);
         // The stored text ends with its zero byte.
         if (data)
             data->push_back('\0');
@@ -467,25 +675,40 @@ void SettingsStore::parseLine(std::string_view line, qsizetype& currentKey)
         }
     }
     if (!data)
-        return;
+        return true;
     cursor.SkipBlanks();
     if (!cursor.AtEnd())
-        return;
-    setValue(currentKey, *name, type, std::move(*data));
+        return true;
+    setValue(*state.key, *name, type, std::move(*data));
+    return withinEntries(state);
 }
 
-std::string SettingsStore::Serialize() const
+std::size_t SettingsStore::entries() const
 {
-    std::string out = "; Ranqor settings: each [key] under the user's root, then its values.\n"
-                      "; \"text\", expand:\"text\", dword:0x00000000 or decimal, hex:00,01 or hex(type):00,01.\n"
-                      "; Edit only while Ranqor is closed; it rewrites this file when it saves.\n";
+    return m_keys.size() - 1 + m_valueCount;
+}
+
+bool SettingsStore::withinEntries(ParseState& state) const
+{
+    if (entries() <= MaxEntries)
+        return true;
+    state.refusal = SettingsRefusal::TooMany;
+    return false;
+}
+
+template <class Out> void SettingsStore::serializeTo(Out& out) const
+{
+    out += Mark;
+    out += "\n; Each [key] under the user's root, then its values.\n"
+           "; \"text\", expand:\"text\", dword:0x00000000 or decimal, hex:00,01 or hex(type):00,01.\n"
+           "; Edit only while Ranqor is closed; it rewrites this file when it saves.\n";
     for (std::size_t index = 0; index < m_keys.size(); ++index) {
         const Key& key = m_keys[index];
         // A key with keys below it is written by their lines.
-        if (key.values.empty() && (!key.children.isEmpty() || !key.listed))
+        if (key.values.empty() && (key.children > 0 || !key.listed))
             continue;
         out += "\n[";
-        appendUtf8(out, JoinPath(pathOf(static_cast<qsizetype>(index))));
+        out += JoinPath(pathOf(static_cast<std::uint32_t>(index)));
         out += "]\n";
         for (const SettingsValue& value : key.values) {
             appendQuoted(out, value.name);
@@ -501,15 +724,14 @@ std::string SettingsStore::Serialize() const
                     number = number << 8 | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
                 char buffer[32];
                 std::snprintf(buffer, sizeof buffer, "dword:0x%08X", number);
-                out += buffer;
+                out += std::string_view(buffer);
             } else {
-                if (value.type == REG_BINARY) {
-                    out += "hex:";
-                } else {
-                    char buffer[32];
+                char buffer[32];
+                if (value.type == REG_BINARY)
+                    std::snprintf(buffer, sizeof buffer, "hex:");
+                else
                     std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
-                    out += buffer;
-                }
+                out += std::string_view(buffer);
                 for (std::size_t i = 0; i < value.data.size(); ++i) {
                     if (i > 0)
                         out += ',';
@@ -519,5 +741,25 @@ std::string SettingsStore::Serialize() const
             out += '\n';
         }
     }
+}
+
+std::string SettingsStore::Serialize() const
+{
+    SizeCounter size;
+    serializeTo(size);
+    std::string out;
+    out.reserve(size.size);
+    serializeTo(out);
     return out;
+}
+
+SettingsRefusal SettingsStore::Refusal() const
+{
+    if (entries() > MaxEntries)
+        return SettingsRefusal::TooMany;
+    if (m_deepest > MaxDepth)
+        return SettingsRefusal::TooDeep;
+    SizeCounter size;
+    serializeTo(size);
+    return size.size > MaxTextSize ? SettingsRefusal::TooLarge : SettingsRefusal::None;
 }

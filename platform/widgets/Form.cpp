@@ -61,10 +61,8 @@ int TForm::Width() const
 
 void TForm::SetWidth(int width)
 {
-    // A size of zero or less (a damaged setting, say) would leave a window
-    // nobody can see or grab; keep at least the smallest usable client area.
-    width = std::min(width, availableOuterSize().width());
-    resize(std::max(kMinimumClient.width(), width - Frame().left() - Frame().right()), height());
+    resize(clientLength(width, availableOuterSize().width(), Frame().left() + Frame().right(), kMinimumClient.width()),
+        height());
     layoutControls();
 }
 
@@ -75,9 +73,18 @@ int TForm::Height() const
 
 void TForm::SetHeight(int height)
 {
-    height = std::min(height, availableOuterSize().height());
-    resize(width(), std::max(kMinimumClient.height(), height - Frame().top() - Frame().bottom()));
+    resize(width(),
+        clientLength(height, availableOuterSize().height(), Frame().top() + Frame().bottom(), kMinimumClient.height()));
     layoutControls();
+}
+
+int TForm::clientLength(int outer, int available, int frame, int minimum)
+{
+    // In 64 bits: the smallest int less the frame must not wrap around to a
+    // huge window. A length of zero or less (a damaged setting, say) would
+    // leave a window nobody can see or grab; it keeps the smallest usable one.
+    const long long client = std::min<long long>(outer, available) - frame;
+    return static_cast<int>(std::max<long long>(minimum, client));
 }
 
 QSize TForm::availableOuterSize() const

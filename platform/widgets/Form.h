@@ -90,6 +90,9 @@ private:
         int tabOrder = -1;
     };
 
+    // The client length for an outer length of any value: no more than the
+    // available outer length, less the frame, and at least the minimum.
+    static int clientLength(int outer, int available, int frame, int minimum);
     void endLoading();
     QSize availableOuterSize() const;
     void layoutControls();

@@ -79,7 +79,7 @@ protected:
     // What the store file holds under the window's key.
     const SettingsValue* Stored(const std::string& name)
     {
-        m_stored = SettingsStore::Parse(home.ReadStore());
+        m_stored = SettingsStore::Parse(home.ReadStore()).value_or(SettingsStore());
         return m_stored.FindValue({"Software", "Brevanta", "Ranqor"}, name);
     }
 

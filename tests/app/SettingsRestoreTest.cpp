@@ -3,6 +3,7 @@
 
 #include "app/SettingsFixture.h"
 #include "platform/core/Colors.h"
+#include "platform/widgets/StatusBar.h"
 #include "platform/widgets/SystemPalette.h"
 #include "widgets/Input.h"
 
@@ -103,21 +104,36 @@ TEST_F(SettingsRestoreTest, ColourAndSizeAreRestoredValueByValue)
     }
 }
 
-// A stored size beyond the screen (a damaged store, a larger screen at the
-// last run) is fitted to the screen's available area: the window can be
-// seen, grabbed and closed at once, and the next save stores a sane size.
-TEST_F(SettingsRestoreTest, ASizeBeyondTheScreenIsFittedToItsAvailableArea)
+// A stored size may be any 32-bit value. One too small to use (a damaged
+// store, a window shrunk by hand) keeps the designed size; one beyond the
+// screen (a larger screen at the last run) is fitted to its available area.
+// Width and height are judged each on its own, as each is restored on its
+// own. The window can be seen, grabbed and closed at once, and the next save
+// stores a sane size.
+TEST_F(SettingsRestoreTest, AStoredSizeGivesAUsableWindowWithinTheScreen)
 {
+    const Design design = DesignValues();
+    constexpr int designed = -1; // the designed width or height
+    constexpr int fitted = -2; // the screen's available width or height
     struct Case {
         const char* what;
         std::uint32_t width;
         std::uint32_t height;
+        int expectedWidth;
+        int expectedHeight;
     };
     const Case cases[] = {
-        {"100000 by 100000", 100000, 100000},
-        {"the largest value", 0x7FFFFFFF, 0x7FFFFFFF},
-        {"only the width", 100000, 400},
-        {"only the height", 700, 100000},
+        {"the smallest int", 0x80000000, 0x80000000, designed, designed},
+        {"just above it", 0x80000007, 0x80000021, designed, designed},
+        {"-1", 0xFFFFFFFF, 0xFFFFFFFF, designed, designed},
+        {"-32768 and 0", 0xFFFF8000, 0, designed, designed},
+        {"1", 1, 1, designed, designed},
+        {"too narrow only", 120, 400, designed, 400},
+        {"too low only", 700, 60, 700, designed},
+        {"100000 by 100000", 100000, 100000, fitted, fitted},
+        {"the largest value", 0x7FFFFFFF, 0x7FFFFFFF, fitted, fitted},
+        {"only the width beyond", 100000, 400, fitted, 400},
+        {"only the height beyond", 700, 100000, 700, fitted},
     };
     auto storedInteger = [this](const std::string& name) {
         const SettingsValue* value = Stored(name);
@@ -134,8 +150,12 @@ TEST_F(SettingsRestoreTest, ASizeBeyondTheScreenIsFittedToItsAvailableArea)
         WriteStore(Dword("Width", c.width) + Dword("Height", c.height));
         TForm1& form = Start();
         const QRect area = form.screen()->availableGeometry();
-        EXPECT_EQ(form.Width(), std::min<long long>(c.width, area.width()));
-        EXPECT_EQ(form.Height(), std::min<long long>(c.height, area.height()));
+        // The designed size too is fitted to a screen smaller than it.
+        auto expected = [](int e, int design, int available) {
+            return e == designed ? std::min(design, available) : e == fitted ? available : e;
+        };
+        EXPECT_EQ(form.Width(), expected(c.expectedWidth, design.width, area.width()));
+        EXPECT_EQ(form.Height(), expected(c.expectedHeight, design.height, area.height()));
         form.show();
         const QRect screen = form.screen()->geometry();
         EXPECT_TRUE(screen.contains(QRect(form.Left(), form.Top(), form.Width(), form.Height())))
@@ -145,15 +165,13 @@ TEST_F(SettingsRestoreTest, ASizeBeyondTheScreenIsFittedToItsAvailableArea)
         EXPECT_EQ(storedInteger("Height"), form.Height());
         EXPECT_TRUE(reports.empty());
     }
-}
-
-TEST_F(SettingsRestoreTest, ASizeOfZeroOrLessStillLeavesAWindowThatCanBeSeen)
-{
-    WriteStore(Dword("Width", 0) + Dword("Height", static_cast<std::uint32_t>(-50)));
+    // The smallest usable size is restored; a pixel less is not.
+    const int usableWidth = Start().Scaled(400);
+    const int usableHeight = Form1->Scaled(200);
+    WriteStore(Dword("Width", usableWidth) + Dword("Height", usableHeight - 1));
     TForm1& form = Start();
-    EXPECT_GT(form.width(), 0);
-    EXPECT_GT(form.height(), 0);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(form.Width(), usableWidth);
+    EXPECT_EQ(form.Height(), std::min(design.height, form.screen()->availableGeometry().height()));
 }
 
 TEST_F(SettingsRestoreTest, WrongTypeOfFileOrDirIsReportedAndEndsTheRestoreButTheWindowOpens)
@@ -336,17 +354,67 @@ TEST_F(SettingsRestoreTest, ADamagedStoreNeverStopsTheStart)
     }
 }
 
-TEST_F(SettingsRestoreTest, AStoreThatIsNotAFileRestoresNothing)
+// A store the program refuses (too large, too deep, too many entries, or no
+// file) restores nothing and is never saved over. The status bar says so once,
+// in place of the first hint, until the focus moves on.
+TEST_F(SettingsRestoreTest, ARefusedStoreIsSaidInTheStatusBarAndLeftAsItIs)
 {
     const Design design = DesignValues();
-    // A folder where the file should be: nothing to read, nothing reported.
-    ASSERT_EQ(mkdir(home.Config().c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(home.Folder().c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(home.Store().c_str(), 0700), 0);
-    TForm1& form = Start();
-    EXPECT_EQ(form.Width(), design.width);
-    EXPECT_TRUE(reports.empty());
-    // Nor can it be replaced: the key cannot be created, so the close saves nothing and says nothing.
-    EXPECT_TRUE(Close());
-    EXPECT_TRUE(reports.empty());
+    const std::string key = "[Software\\Brevanta\\Ranqor]\n";
+    // Saved by an earlier version, this grew from 15 MB to 22.6 MB when saved.
+    std::string dwords = key + Dword("Width", 700);
+    while (dwords.size() < 15 * 1024 * 1024)
+        dwords += "\"v" + std::to_string(dwords.size()) + "\"=dword:1\n";
+    std::string values = key + Dword("Width", 700);
+    for (int i = 0; i < 10000; ++i)
+        values += "\"v" + std::to_string(i) + "\"=dword:1\n";
+    std::string deep = key + Dword("Width", 700) + "[Software\\Brevanta\\Ranqor";
+    for (int level = 0; level < 600; ++level)
+        deep += "\\k";
+    const std::string prefix = "Settings not restored or saved: settings.ini ";
+    const std::string suffix = "; the file is left as it is";
+    struct Case {
+        const char* what;
+        std::string text; // empty: a folder in the file's place
+        std::string reason;
+    };
+    const std::vector<Case> cases {
+        {"15 MB of dword:1", dwords, "is larger than 1 MB"},
+        {"10,000 values and three keys", values, "holds more than 10000 keys and values"},
+        {"a key 600 deep", deep + "]\n", "has keys more than 512 deep"},
+        {"a folder", "", "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.WriteStore(c.text);
+        if (c.text.empty()) {
+            ASSERT_EQ(unlink(home.Store().c_str()), 0);
+            ASSERT_EQ(mkdir(home.Store().c_str(), 0700), 0);
+        }
+        struct stat before { };
+        ASSERT_EQ(stat(home.Store().c_str(), &before), 0);
+
+        TForm1& form = Start();
+        EXPECT_EQ(form.Width(), design.width);
+        const std::string message = prefix + c.reason + suffix;
+        EXPECT_EQ(form.StatusBar1->SimpleText(), message);
+        form.show();
+        ASSERT_TRUE(Input::Activate(&form));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), form.QelFileListBox1);
+        EXPECT_EQ(form.StatusBar1->SimpleText(), message) << "the first hint does not hide it";
+        Input::Key(form.QelFileListBox1, Qt::Key_Tab);
+        EXPECT_EQ(form.StatusBar1->SimpleText(), "Choose a file type");
+
+        EXPECT_TRUE(Close());
+        EXPECT_TRUE(reports.empty());
+        struct stat after { };
+        ASSERT_EQ(stat(home.Store().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (c.text.empty())
+            ASSERT_EQ(rmdir(home.Store().c_str()), 0);
+        else
+            EXPECT_EQ(home.ReadStore(), c.text);
+    }
 }

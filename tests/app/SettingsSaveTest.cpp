@@ -1,6 +1,7 @@
 // Saving the window's settings at close, and what the next start makes of them.
 
 #include "app/SettingsFixture.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/Colors.h"
 #include "platform/core/Registry.h"
 
@@ -124,6 +125,36 @@ TEST_F(SettingsSaveTest, SelectedFileIsStoredWithItsFolderAndShownAgainBeforeThe
     EXPECT_EQ(LabelText(), "r2.csv");
     EXPECT_TRUE(ViewShows("Bob")) << ViewText();
     EXPECT_TRUE(reports.empty());
+}
+
+// File and Dir are stored as the real names, for a person reading the file;
+// a store of an earlier version, which wrote them through the Cyrillic code
+// page, still restores its file.
+TEST_F(SettingsSaveTest, FileAndFolderAreStoredAsTheirRealNames)
+{
+    MakeResults("café/a.csv", "Ann");
+    const std::string saved = MakeResults("café/Гонки 日.csv", "Bob");
+    TForm1& first = Start();
+    first.QelFileListBox1->SetFileName(saved);
+    ASSERT_EQ(first.QelFileListBox1->FileName(), saved);
+    ASSERT_TRUE(Close());
+    const std::string file = home.ReadStore();
+    EXPECT_NE(file.find(Text("File", saved)), std::string::npos) << file;
+    EXPECT_NE(file.find(Text("Dir", tmp.Path("café"))), std::string::npos) << file;
+
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "as an earlier version wrote it" : "as saved");
+        if (earlier) {
+            // Each byte taken as a letter of the code page: "café" was stored as "cafГ©".
+            auto asWritten = [](const std::string& path) { return FromCodePage(path).toStdString(); };
+            ASSERT_NE(asWritten(tmp.Path("café")).find("cafГ©"), std::string::npos);
+            WriteStore(Text("File", asWritten(tmp.Path("café/a.csv"))) + Text("Dir", asWritten(tmp.Path("café"))));
+        }
+        TForm1& form = Start();
+        EXPECT_EQ(form.QelFileListBox1->FileName(), earlier ? tmp.Path("café/a.csv") : saved);
+        EXPECT_TRUE(ViewShows(earlier ? "Ann" : "Bob")) << ViewText();
+        EXPECT_TRUE(reports.empty());
+    }
 }
 
 TEST_F(SettingsSaveTest, TheRootFolderIsStoredWithItsSeparator)

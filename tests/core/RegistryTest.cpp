@@ -79,7 +79,7 @@ TEST_F(RegistryTest, ValuesSurviveTheObjectWithTheirTypes)
             s += static_cast<char>(b);
         return s;
     }();
-    const std::vector<std::string> texts = {"", "/home/ann/races/r1.csv", "\xCF\xF0\xE8\xE7 \\ \"\x98\"", allBytes};
+    const std::vector<std::string> texts = {"", "/home/ann/races/r1.csv", "Приз \\ \"\x98\"", allBytes};
     const std::vector<std::int32_t> numbers
         = {0, 806, -1, INT32_MIN, INT32_MAX, static_cast<std::int32_t>(0x80000005u)};
     {
@@ -97,7 +97,8 @@ TEST_F(RegistryTest, ValuesSurviveTheObjectWithTheirTypes)
     for (std::size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(registry.ReadInteger("I" + std::to_string(i)), numbers[i]) << i;
 
-    // A person reading the file sees the text and the system colour as such.
+    // A person reading the file sees the text and the system colour as such,
+    // and a byte that is no UTF-8 as its escape.
     const std::string file = m_home.ReadStore();
     EXPECT_NE(file.find("\"S2\"=\"Приз \\\\ \\\"\\x98\\\"\"\n"), std::string::npos) << file;
     EXPECT_NE(file.find("\"I5\"=dword:0x80000005\n"), std::string::npos) << file;
@@ -163,25 +164,25 @@ TEST_F(RegistryTest, MessagesNameTheValueAsTheCallerSpeltIt)
 TEST_F(RegistryTest, WritesReplaceAValueOfAnyTypeWhateverTheCaseOfItsName)
 {
     // Cyrillic names too: "ИМЯ" stored, "имя" written.
-    storeValues("\"File\"=dword:0x00000001\n\"Width\"=\"wide\"\n\"\xD0\x98\xD0\x9C\xD0\xAF\"=hex:01\n");
+    storeValues("\"File\"=dword:0x00000001\n\"Width\"=\"wide\"\n\"ИМЯ\"=hex:01\n");
     {
         TRegistry registry;
         ASSERT_TRUE(registry.OpenKey(settingsKey, false));
         registry.WriteString("FILE", "/r1.csv");
         registry.WriteInteger("width", 640);
-        registry.WriteString("\xE8\xEC\xFF", "x");
+        registry.WriteString("имя", "x");
         EXPECT_EQ(registry.ReadString("file"), "/r1.csv");
     }
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey(settingsKey, false));
     EXPECT_EQ(registry.ReadString("File"), "/r1.csv");
     EXPECT_EQ(registry.ReadInteger("WIDTH"), 640);
-    EXPECT_EQ(registry.ReadString("\xC8\xCC\xDF"), "x");
+    EXPECT_EQ(registry.ReadString("Имя"), "x");
     // One value per name, under the spelling it was first stored with.
     EXPECT_EQ(m_home.ReadStore(),
         SettingsStore::Parse("[Software]\n[Software\\Brevanta]\n[Software\\Brevanta\\Ranqor]\n"
                              "\"File\"=\"/r1.csv\"\n\"Width\"=dword:640\n\"ИМЯ\"=\"x\"\n")
-            .Serialize());
+            ->Serialize());
 }
 
 TEST_F(RegistryTest, TheCopyClosedLastKeepsItsValuesAndTheOthersStay)
@@ -206,7 +207,7 @@ TEST_F(RegistryTest, TheCopyClosedLastKeepsItsValuesAndTheOthersStay)
     EXPECT_EQ(reader.ReadInteger("Height"), 300);
     // The file is whole: it reads back to exactly what it says.
     const std::string file = m_home.ReadStore();
-    EXPECT_EQ(SettingsStore::Parse(file).Serialize(), file);
+    EXPECT_EQ(SettingsStore::Parse(file)->Serialize(), file);
 }
 
 TEST_F(RegistryTest, WritesReachTheFileTogetherWhenTheKeyIsClosed)
@@ -308,6 +309,71 @@ TEST_F(RegistryTest, AReadOnlyFolderRefusesNewKeysAndWrites)
     registry.WriteString("File", "/new.csv");
     EXPECT_EQ(registryError([&] { registry.CloseKey(); }), "Failed to set data for 'File'");
     chmod(m_home.Folder().c_str(), 0700);
+}
+
+// A store the program refuses is neither read nor replaced, and the open says
+// why; a save that would take a store beyond its bounds is not written, since
+// the next start would refuse it.
+TEST_F(RegistryTest, AStoreBeyondItsBoundsIsLeftAsItIsAndNeverWrittenSo)
+{
+    // The settings key, the two above it, and `count` values.
+    auto values = [](std::size_t count) {
+        std::string text = "[Software\\Brevanta\\Ranqor]\n";
+        for (std::size_t i = 0; i < count; ++i)
+            text += "\"v" + std::to_string(i) + "\"=dword:1\n";
+        return text;
+    };
+    std::string deep = "[Software\\Brevanta\\Ranqor";
+    for (std::size_t level = 3; level <= SettingsStore::MaxDepth; ++level)
+        deep += "\\k";
+    struct Case {
+        const char* what;
+        std::string text; // the file; empty: a folder in its place
+        SettingsRefusal refusal;
+    };
+    const std::vector<Case> cases {
+        {"too many values", values(SettingsStore::MaxEntries - 2), SettingsRefusal::TooMany},
+        {"too deep a key", deep + "]\n", SettingsRefusal::TooDeep},
+        {"too large a file", "[Software\\Brevanta\\Ranqor]\n;" + std::string(SettingsStore::MaxTextSize, 'x') + "\n",
+            SettingsRefusal::TooLarge},
+        {"a folder", "", SettingsRefusal::NotAFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text.empty()) {
+            unlink(m_home.Store().c_str());
+            ASSERT_EQ(mkdir(m_home.Store().c_str(), 0700), 0);
+        } else {
+            m_home.WriteStore(c.text);
+        }
+        struct stat before { };
+        ASSERT_EQ(stat(m_home.Store().c_str(), &before), 0);
+        TRegistry registry;
+        EXPECT_FALSE(registry.OpenKey(settingsKey, false));
+        EXPECT_EQ(registry.StoreRefusal(), c.refusal);
+        EXPECT_FALSE(registry.OpenKey(settingsKey, true));
+        EXPECT_FALSE(registry.OpenKey("\\Other", true));
+        struct stat after { };
+        ASSERT_EQ(stat(m_home.Store().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (c.text.empty())
+            rmdir(m_home.Store().c_str());
+    }
+
+    // A store at its bound: values may be replaced, but none added.
+    m_home.WriteStore(values(SettingsStore::MaxEntries - 3));
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(settingsKey, false));
+    EXPECT_EQ(registry.StoreRefusal(), SettingsRefusal::None);
+    registry.WriteInteger("v0", 2);
+    EXPECT_EQ(registryError([&] { registry.CloseKey(); }), "");
+    const std::string full = m_home.ReadStore();
+    ASSERT_TRUE(registry.OpenKey(settingsKey, false));
+    EXPECT_EQ(registry.ReadInteger("v0"), 2);
+    registry.WriteInteger("Width", 806);
+    EXPECT_EQ(registryError([&] { registry.CloseKey(); }), "Failed to set data for 'Width'");
+    EXPECT_EQ(m_home.ReadStore(), full);
 }
 
 } // namespace

@@ -159,15 +159,29 @@ TEST(Form, ACloseHandlerThatFailsAgainNoLongerKeepsTheWindowOpen)
     SetErrorReporter(previous);
 }
 
-TEST(Form, ASizeOfZeroOrLessKeepsAUsableWindow)
+// A stored size may be any 32-bit value. Less the frame, the smallest ones
+// once wrapped around to a huge window that froze the desktop.
+TEST(Form, AnyOuterSizeGivesAWindowWithinTheAvailableArea)
 {
-    TForm form;
-    form.SetWidth(0);
-    form.SetHeight(-50);
-    EXPECT_GE(form.width(), 100);
-    EXPECT_GE(form.height(), 50);
-    form.SetWidth(5000); // larger than the screen: kept; the window manager fits it when shown
-    EXPECT_EQ(form.Width(), 5000);
+    LayoutForm form;
+    form.AfterConstruction();
+    const QSize area = form.screen()->availableGeometry().size();
+    for (const std::uint32_t bits : {0x80000000u, 0x80000001u, 0x80000007u, 0x80000008u, 0x80000021u, 0x80000022u,
+             0xFFFF8000u, 0xFFFFFFFFu, 0u, 1u, 8u, 100000u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(bits);
+        const auto value = static_cast<int>(bits);
+        form.SetWidth(value);
+        form.SetHeight(value);
+        EXPECT_LE(form.Width(), area.width());
+        EXPECT_LE(form.Height(), area.height());
+        // Zero or less keeps a small window that can still be seen and grabbed.
+        EXPECT_GE(form.ClientWidth(), 100);
+        EXPECT_GE(form.ClientHeight(), 50);
+    }
+    // While the stored layout is built, sizes are taken as given.
+    TForm loading;
+    loading.SetWidth(5000);
+    EXPECT_EQ(loading.Width(), 5000);
 }
 
 TEST(Form, TabOrderActiveControlAndWheelGoToTheFocusedControl)
