@@ -71,8 +71,8 @@ ResultsFile::ResultsFile(const std::string& path, EncodingChoice encoding)
         m_head.resize(readBytes(m_head.data(), m_head.size()));
         const EncodingDecision decision = DecideEncoding(m_head, false, encoding);
         m_decoder = std::make_unique<TextDecoder>(decision.encoding);
-        m_headStart = decision.markLength;
-        m_endOfFile = m_head.size() <= kEncodingWindow;
+        m_headPos = decision.markLength;
+        m_headEndsFile = m_head.size() <= kEncodingWindow;
         m_buffer = std::make_unique<char[]>(kBufferSize);
     } catch (...) {
         ::close(m_fd);
@@ -119,23 +119,34 @@ bool ResultsFile::fill()
     m_chars.clear();
     m_pos = 0;
     while (m_chars.empty()) {
-        if (!m_head.empty()) {
-            // m_endOfFile already tells whether the file ended within the head.
-            m_decoder->Decode(std::string_view(m_head).substr(m_headStart), m_endOfFile, m_chars);
-            m_head = std::string();
+        if (m_flushed || m_fd < 0)
+            return false;
+        if (m_headPos < m_head.size()) {
+            // The bytes read to decide, a buffer's worth at a time.
+            const std::string_view piece = std::string_view(m_head).substr(m_headPos, kBufferSize);
+            m_headPos += piece.size();
+            const bool done = m_headPos == m_head.size();
+            m_flushed = done && m_headEndsFile;
+            m_decoder->Decode(piece, m_flushed, m_chars);
+            if (done) {
+                m_head = std::string();
+                m_headPos = 0;
+            }
             continue;
         }
-        if (m_endOfFile || m_fd < 0)
-            return false;
-        ssize_t n;
-        do {
-            n = ::read(m_fd, m_buffer.get(), kBufferSize);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0)
-            throw EInOutError::FromErrno(errno);
-        m_endOfFile = n == 0;
+        std::size_t n = 0;
+        if (!m_headEndsFile) {
+            ssize_t got;
+            do {
+                got = ::read(m_fd, m_buffer.get(), kBufferSize);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0)
+                throw EInOutError::FromErrno(errno);
+            n = static_cast<std::size_t>(got);
+        }
         // At the end a sequence left unfinished is a fault, shown as such.
-        m_decoder->Decode(std::string_view(m_buffer.get(), static_cast<std::size_t>(n)), m_endOfFile, m_chars);
+        m_flushed = n == 0;
+        m_decoder->Decode(std::string_view(m_buffer.get(), n), m_flushed, m_chars);
     }
     return true;
 }

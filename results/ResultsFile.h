@@ -55,10 +55,11 @@ private:
     int m_fd = -1;
     std::unique_ptr<TextDecoder> m_decoder;
     std::string m_head; // the bytes read to decide the encoding, until they are decoded
-    std::size_t m_headStart = 0; // after the byte-order mark
+    std::size_t m_headPos = 0; // where decoding goes on in them (after the byte-order mark)
+    bool m_headEndsFile = false; // the file ends with them
     std::unique_ptr<char[]> m_buffer;
     std::u32string m_chars; // decoded, not yet taken
     std::size_t m_pos = 0;
-    bool m_endOfFile = false; // read to the end, and the decoder told so
+    bool m_flushed = false; // read to the end, and the decoder told so
     bool m_endOfData = false; // a Ctrl-Z was met
 };

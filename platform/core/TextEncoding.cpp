@@ -229,6 +229,7 @@ void TextDecoder::Decode(std::string_view bytes, bool last, std::u32string& out)
     // No input byte gives more than one UTF-16 unit, but for a sequence left
     // from the last call, whose faults can come out now.
     c.units.resize(bytes.size() + 8);
+    out.reserve(out.size() + c.units.size());
     const char* source = bytes.data();
     const char* sourceEnd = source + bytes.size();
     for (;;) {
