@@ -413,7 +413,7 @@ TEST_P(ResultsExportFailure, SaysWhyAndLeavesNothingBehind)
         EXPECT_FALSE(exporter->Export({folder.Path(c.target), c.format}));
     }
     ASSERT_EQ(reports.size(), 1u);
-    const std::string name = QFileInfo(QString::fromLatin1(c.target)).fileName().toStdString();
+    const std::string name = QFileInfo(QString::fromUtf8(c.target)).fileName().toStdString();
     EXPECT_EQ(reports.front().rfind("Cannot save \"" + name + "\": ", 0), 0u) << reports.front();
     EXPECT_NE(reports.front().find(c.reason), std::string::npos) << reports.front();
     EXPECT_EQ(FolderFiles(), before);
@@ -431,7 +431,10 @@ INSTANTIATE_TEST_SUITE_P(Writes, ResultsExportFailure,
         FailedWrite {"replacing_on_a_full_disk", "r1.csv", "old.html", ResultsExport::Format::Html, true, "too large"},
         FailedWrite {
             "into_a_missing_folder", "r1.csv", "gone/r1.html", ResultsExport::Format::Html, false, "No such file"},
-        FailedWrite {"over_a_folder", "r1.csv", "sub", ResultsExport::Format::Html, false, "folder"}),
+        FailedWrite {"over_a_folder", "r1.csv", "sub", ResultsExport::Format::Html, false, "folder"},
+        // The message names the file as it is spelled, in any script.
+        FailedWrite {"a_name_in_any_script", "r1.csv", "gone/Zo\u00EB-\u0141\u00F3d\u017A \u5C71\u7530.html",
+            ResultsExport::Format::Html, false, "No such file"}),
     [](const testing::TestParamInfo<FailedWrite>& info) { return CaseName(info.param.what); });
 
 TEST_F(ResultsExportTest, OfferedWhileAResultsFileIsChosen)
