@@ -127,8 +127,9 @@ TRichEdit::TRichEdit(QWidget* parent)
     // Hit tests come with every movement over the text, not only while dragging.
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    setFont(toQFont(m_font));
-    updateFontMetrics();
+    // The face is settled, and measured, when the view first needs it: an
+    // empty view at start-up draws no text and costs no font loading.
+    setFont(m_font.ToQFont());
 
     connect(&m_blinkTimer, &QTimer::timeout, this, &TRichEdit::blinkCaret);
     m_autoScrollTimer.setInterval(50);
@@ -182,6 +183,7 @@ void TRichEdit::SetColor(TColor color)
 void TRichEdit::SetFont(const TFont& font)
 {
     m_font = font;
+    m_fontSettled = true;
     setFont(toQFont(font));
     // The automatic colour may have changed with the font's colour.
     m_layouts.clear();
@@ -227,12 +229,12 @@ void TRichEdit::ScrollCaretIntoView()
 {
     syncDocument();
     const int caret = selectionEnds().caret;
-    const int top = lineOf(caret) * m_lineHeight;
+    const int top = lineOf(caret) * lineHeight();
     QScrollBar* v = verticalScrollBar();
     if (top < v->value())
         v->setValue(top);
-    else if (top + m_lineHeight > v->value() + viewport()->height())
-        v->setValue(top + m_lineHeight - viewport()->height());
+    else if (top + lineHeight() > v->value() + viewport()->height())
+        v->setValue(top + lineHeight() - viewport()->height());
 
     // Horizontally the view jumps by a third of its width, so typing at the
     // right edge does not scroll on every character.
@@ -277,8 +279,8 @@ QRect TRichEdit::CaretRect() const
     ensureLines();
     const int caret = selectionEnds().caret;
     const int x = kMargin + static_cast<int>(std::lround(xOf(caret))) - horizontalScrollBar()->value();
-    const int y = lineOf(caret) * m_lineHeight - verticalScrollBar()->value();
-    return QRect(x, y, 1, m_lineHeight);
+    const int y = lineOf(caret) * lineHeight() - verticalScrollBar()->value();
+    return QRect(x, y, 1, lineHeight());
 }
 
 int TRichEdit::CaretPosition() const
@@ -293,16 +295,16 @@ QRect TRichEdit::CharacterRect(int pos) const
     const int line = lineOf(pos);
     // Rounded as the caret is, so the cells of a line tile it without overlap.
     const double x = xOf(pos);
-    const double next = pos < lineEnd(line) ? xOf(pos + 1) : x + m_charWidth;
+    const double next = pos < lineEnd(line) ? xOf(pos + 1) : x + charWidth();
     const int left = kMargin + static_cast<int>(std::lround(x)) - horizontalScrollBar()->value();
     const int width = std::max(1, static_cast<int>(std::lround(next) - std::lround(x)));
-    return QRect(left, line * m_lineHeight - verticalScrollBar()->value(), width, m_lineHeight);
+    return QRect(left, line * lineHeight() - verticalScrollBar()->value(), width, lineHeight());
 }
 
 int TRichEdit::PositionAt(QPoint point) const
 {
     ensureLines();
-    const int line = std::clamp((point.y() + verticalScrollBar()->value()) / m_lineHeight, 0, lineCount() - 1);
+    const int line = std::clamp((point.y() + verticalScrollBar()->value()) / lineHeight(), 0, lineCount() - 1);
     const QTextLine textLine = layoutFor(line).layout.lineAt(0);
     const double x = point.x() - kMargin + horizontalScrollBar()->value();
     return lineStart(line) + columnOf(line, textLine.xToCursor(x, QTextLine::CursorBetweenCharacters));
@@ -370,9 +372,11 @@ void TRichEdit::WMPaint(QPaintEvent* event)
     const QRect area = event->rect();
     painter.fillRect(area, ColorToQColor(m_color, StandardLightColors()));
 
+    if (m_doc.Length() == 0)
+        return; // the background is all there is
     const int top = verticalScrollBar()->value();
-    const int first = std::max(0, (area.top() + top) / m_lineHeight);
-    const int last = std::min(lineCount() - 1, (area.bottom() + top) / m_lineHeight);
+    const int first = std::max(0, (area.top() + top) / lineHeight());
+    const int last = std::min(lineCount() - 1, (area.bottom() + top) / lineHeight());
     const double left = kMargin - horizontalScrollBar()->value();
 
     const bool showSelection = selectionShown() && m_doc.SelLength() > 0;
@@ -382,7 +386,7 @@ void TRichEdit::WMPaint(QPaintEvent* event)
     selectedFormat.setForeground(pal.brush(QPalette::HighlightedText));
 
     for (int line = first; line <= last; ++line) {
-        const int y = line * m_lineHeight - top;
+        const int y = line * lineHeight() - top;
         QTextLayout& layout = layoutFor(line).layout;
         const int start = lineStart(line);
         const int end = lineEnd(line);
@@ -395,14 +399,14 @@ void TRichEdit::WMPaint(QPaintEvent* event)
             // A selected line break shows as a cell of highlight after the line.
             if (m_doc.SelEnd() > end && line + 1 < lineCount()) {
                 const double x = left + layout.lineAt(0).cursorToX(unitOf(line, end - start));
-                painter.fillRect(QRectF(x, y, m_charWidth, m_lineHeight), pal.brush(QPalette::Highlight));
+                painter.fillRect(QRectF(x, y, charWidth(), lineHeight()), pal.brush(QPalette::Highlight));
             }
         }
         paintHighlights(painter, line, left, y);
         const QTextLine textLine = layout.lineAt(0);
         // Every line sits on the same baseline grid, whatever its styles do
         // to the layout's own ascent.
-        layout.draw(&painter, QPointF(left, y + m_ascent - textLine.ascent()), selections);
+        layout.draw(&painter, QPointF(left, y + ascent() - textLine.ascent()), selections);
     }
 
     // Keep the layouts of what is on screen; forget the rest.
@@ -645,7 +649,8 @@ void TRichEdit::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     switch (event->type()) {
     case QEvent::FontChange:
-        updateFontMetrics();
+        if (m_fontSettled)
+            updateFontMetrics();
         m_layouts.clear();
         Guarded([&] { updateScrollBars(); });
         viewport()->update();
@@ -684,14 +689,14 @@ void TRichEdit::autoScroll()
     }
     QScrollBar* v = verticalScrollBar();
     if (m_dragPoint.y() < 0)
-        v->setValue(v->value() - m_lineHeight);
+        v->setValue(v->value() - lineHeight());
     else if (m_dragPoint.y() >= viewport()->height())
-        v->setValue(v->value() + m_lineHeight);
+        v->setValue(v->value() + lineHeight());
     QScrollBar* h = horizontalScrollBar();
     if (m_dragPoint.x() < 0)
-        h->setValue(h->value() - static_cast<int>(m_charWidth));
+        h->setValue(h->value() - static_cast<int>(charWidth()));
     else if (m_dragPoint.x() >= viewport()->width())
-        h->setValue(h->value() + static_cast<int>(m_charWidth));
+        h->setValue(h->value() + static_cast<int>(charWidth()));
     Guarded([&] { moveCaret(PositionAt(m_dragPoint), true); });
 }
 
@@ -732,18 +737,37 @@ void TRichEdit::updateScrollBars()
 {
     ensureLines();
     const QSize view = viewport()->size();
-    const int height = lineCount() * m_lineHeight;
+    if (m_doc.Length() == 0 && !m_fontSettled) {
+        // Nothing to scroll, and nothing yet measured.
+        verticalScrollBar()->setRange(0, 0);
+        horizontalScrollBar()->setRange(0, 0);
+        return;
+    }
+    const int height = lineCount() * lineHeight();
     // The widest line by the font's cell: the font is fixed-pitch, so this is
     // exact without laying out lines that are not on screen.
-    const int width = kMargin + static_cast<int>(std::ceil(m_maxColumns * m_charWidth)) + kMargin;
+    const int width = kMargin + static_cast<int>(std::ceil(m_maxColumns * charWidth())) + kMargin;
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, std::max(0, height - view.height()));
     v->setPageStep(view.height());
-    v->setSingleStep(m_lineHeight);
+    v->setSingleStep(lineHeight());
     QScrollBar* h = horizontalScrollBar();
     h->setRange(0, std::max(0, width - view.width()));
     h->setPageStep(view.width());
-    h->setSingleStep(std::max(1, static_cast<int>(m_charWidth)));
+    h->setSingleStep(std::max(1, static_cast<int>(charWidth())));
+}
+
+void TRichEdit::settleFont() const
+{
+    if (m_fontSettled)
+        return;
+    m_fontSettled = true;
+    auto* self = const_cast<TRichEdit*>(this);
+    const QFont settled = toQFont(m_font);
+    if (settled == font())
+        self->updateFontMetrics();
+    else
+        self->setFont(settled); // measured on its change
 }
 
 void TRichEdit::updateFontMetrics()
@@ -767,6 +791,7 @@ int TRichEdit::lineEnd(int line) const
 
 TRichEdit::LineLayout& TRichEdit::layoutFor(int line) const
 {
+    settleFont();
     auto& slot = m_layouts[line];
     if (slot)
         return *slot;
@@ -835,7 +860,7 @@ void TRichEdit::paintHighlights(QPainter& painter, int line, double left, int y)
     for (; it != highlights.end() && it->start < end; ++it) {
         const double from = textLine.cursorToX(unitOf(line, std::max(it->start, start) - start));
         const double to = textLine.cursorToX(unitOf(line, std::min(it->end, end) - start));
-        painter.fillRect(QRectF(left + from, y, to - from, m_lineHeight), it->color);
+        painter.fillRect(QRectF(left + from, y, to - from, lineHeight()), it->color);
     }
 }
 
@@ -938,7 +963,7 @@ int TRichEdit::wordEnd(int pos) const
 
 int TRichEdit::linesPerPage() const
 {
-    return std::max(1, viewport()->height() / m_lineHeight - 1);
+    return std::max(1, viewport()->height() / lineHeight() - 1);
 }
 
 bool TRichEdit::selectionShown() const
@@ -1001,11 +1026,11 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
         moveLines(1);
         break;
     case VK_PRIOR:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - linesPerPage() * m_lineHeight);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - linesPerPage() * lineHeight());
         moveLines(-linesPerPage());
         break;
     case VK_NEXT:
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + linesPerPage() * m_lineHeight);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + linesPerPage() * lineHeight());
         moveLines(linesPerPage());
         break;
     case VK_HOME:

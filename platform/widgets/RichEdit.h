@@ -191,6 +191,24 @@ private:
     void syncDocument();
     void updateScrollBars();
     void updateFontMetrics();
+    // The view's face checked for a fixed pitch and measured, once it is
+    // needed; reading a metric settles it.
+    void settleFont() const;
+    int lineHeight() const
+    {
+        settleFont();
+        return m_lineHeight;
+    }
+    int ascent() const
+    {
+        settleFont();
+        return m_ascent;
+    }
+    double charWidth() const
+    {
+        settleFont();
+        return m_charWidth;
+    }
     int lineCount() const { return static_cast<int>(m_lineStarts.size()); }
     int lineOf(int pos) const;
     int lineStart(int line) const { return m_lineStarts[static_cast<std::size_t>(line)]; }
@@ -232,7 +250,8 @@ private:
     mutable std::uint64_t m_linesRevision = ~std::uint64_t {0};
     mutable std::unordered_map<int, std::unique_ptr<LineLayout>> m_layouts;
 
-    // Font metrics of the view's font.
+    // Font metrics of the view's font, once it is settled.
+    mutable bool m_fontSettled = false;
     int m_lineHeight = 1;
     int m_ascent = 0;
     double m_charWidth = 1;
