@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     const std::variant<Request, std::string> parsed = parseArguments(argc, argv);
     if (const std::string* problem = std::get_if<std::string>(&parsed))
         return usageError(*problem);
-    Request request = std::get<Request>(parsed);
+    const Request& request = std::get<Request>(parsed);
     switch (request.action) {
     case Request::Action::Help:
         std::fputs(usageText().c_str(), stdout);
