@@ -2,13 +2,14 @@
 
 const char* CommandLineUsage()
 {
-    return "usage: ranqor [FILE | FOLDER]\n"
+    return "Usage: ranqor [FILE | FOLDER]\n"
            "Shows race results files (*.csv) as aligned, coloured lines.\n"
            "\n"
            "  FILE          a results file to select and show\n"
            "  FOLDER        a folder to open; its first results file is shown\n"
            "  -h, --help    print this help and exit\n"
-           "  --version     print the version and exit\n"
+           "  --version     print the version, copyright and licence and exit\n"
+           "  --            end of the options: a path after it may start with '-'\n"
            "\n"
            "Without FILE or FOLDER, the file or folder shown last is opened again.\n";
 }

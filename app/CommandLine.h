@@ -20,5 +20,5 @@ struct CommandLine {
 // that starts with "-" can be given after it.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The help text, also shown (on standard error) after a usage problem.
+// The help text for --help.
 const char* CommandLineUsage();

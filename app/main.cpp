@@ -4,7 +4,9 @@
 #include "app/Extensions.h"
 #include "app/OpenPath.h"
 #include "app/WindowIcon.h"
+#include "packaging/VersionNotice.h"
 #include "platform/widgets/Application.h"
+#include "results/RenderFormats.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -49,11 +51,17 @@ int main(int argc, char** argv)
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     case CommandLine::Action::Version:
-        std::printf("ranqor %s\n", RANQOR_VERSION);
+        std::printf("ranqor %s\n%s", RANQOR_VERSION, kVersionNotice);
         return 0;
-    case CommandLine::Action::Usage:
-        std::fprintf(stderr, "ranqor: %s\n%s", commandLine.problem.c_str(), CommandLineUsage());
+    case CommandLine::Action::Usage: {
+        // The problem names the argument as given, and an argument can be a
+        // downloaded file's name from a shell glob: on a terminal its control
+        // characters are shown, not obeyed.
+        const Controls controls = ::isatty(STDERR_FILENO) ? Controls::Shown : Controls::Kept;
+        std::fprintf(stderr, "ranqor: %s\nTry 'ranqor --help' for more information.\n",
+            Utf8Text(commandLine.problem, controls).c_str());
         return 2;
+    }
     case CommandLine::Action::Open:
         break;
     }

@@ -35,16 +35,24 @@ function(ranqor_compressed template name)
 endfunction()
 ranqor_compressed(${RANQOR_PACKAGING_DIR}/man/ranqor.1.in ranqor.1)
 ranqor_compressed(${RANQOR_PACKAGING_DIR}/man/ranqor-render.1.in ranqor-render.1)
-ranqor_compressed(${RANQOR_PACKAGING_DIR}/debian/changelog.in changelog)
+# The package's version is the project's with a Debian revision, so the package is not native and
+# its changelog is changelog.Debian.
+set(RANQOR_DEBIAN_REVISION 1)
+ranqor_compressed(${RANQOR_PACKAGING_DIR}/debian/changelog.in changelog.Debian)
 add_custom_target(ranqor_documents ALL DEPENDS ${RANQOR_COMPRESSED})
 install(FILES ${RANQOR_GENERATED_DIR}/ranqor.1.gz ${RANQOR_GENERATED_DIR}/ranqor-render.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${RANQOR_PACKAGING_DIR}/debian/copyright ${RANQOR_GENERATED_DIR}/changelog.gz
+install(FILES ${RANQOR_PACKAGING_DIR}/debian/copyright ${RANQOR_GENERATED_DIR}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ranqor)
+install(FILES ${RANQOR_PACKAGING_DIR}/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ranqor)
 
 # The window's icon is the installed PNG sizes, compiled in as ":/ranqor/<size>.png". ranqor_gui is
 # a static library, so the program must call Q_INIT_RESOURCE(ranqor) for the linker to keep it.
+# The first resource format holds no file times: later ones would put each PNG's time of checkout
+# into the program, and two checkouts of one commit would build different binaries.
 set_property(TARGET ranqor_gui PROPERTY AUTORCC ON)
+set_property(TARGET ranqor_gui PROPERTY AUTORCC_OPTIONS --format-version 1)
 target_sources(ranqor_gui PRIVATE ${RANQOR_PACKAGING_DIR}/ranqor.qrc)
 
 if(RANQOR_TESTS)
@@ -76,6 +84,25 @@ if(RANQOR_TESTS)
     endforeach()
   endif()
 
+  # Packing is reproducible: two packs of one build, at different times and without
+  # SOURCE_DATE_EPOCH in the environment, are the same bytes. (A second build from scratch is
+  # compared by scripts/package --rebuild, too slow for the suite.)
+  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(DPKG_SHLIBDEPS)
+    add_test(NAME Package.PackingTwiceGivesTheSameBytes
+      COMMAND sh -c [=[
+        set -e
+        unset SOURCE_DATE_EPOCH
+        dir=$(mktemp -d)
+        trap 'rm -rf "$dir"' EXIT
+        for n in 1 2; do
+          "$0" -G DEB --config "$1/CPackConfig.cmake" -B "$dir/$n" >/dev/null
+          sleep 1
+        done
+        cmp "$dir"/1/*.deb "$dir"/2/*.deb
+      ]=] ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
+  endif()
+
   add_executable(test_packaging_icons ${RANQOR_PACKAGING_DIR}/IconCheck.cpp)
   target_link_libraries(test_packaging_icons PRIVATE ranqor_gui)
   add_test(NAME ApplicationIcon.RendersAndHasItsSizes
@@ -84,12 +111,15 @@ if(RANQOR_TESTS)
 endif()
 
 # Debian package: cpack -G DEB in the build folder (scripts/package). Library dependencies are
-# computed by dpkg-shlibdeps; the rest are what the program loads at run time without linking it:
-# the fixed-pitch and sans fonts, the icon theme for file and folder icons, the X11/Wayland
-# platform plugins and the SVG plugin that draws the window's icon.
+# computed by dpkg-shlibdeps. Of what the program loads at run time without linking it, only what the
+# window cannot start or be read without is a hard dependency: the X11 platform plugin, and a font
+# with Latin and Cyrillic letters. The rest makes it better where it is there: the native Wayland
+# plugin (without it the window goes through XWayland), the metric-compatible fixed-pitch font the
+# view asks for, fonts for CJK scripts and emoji, the icon theme for file and folder icons and the
+# SVG plugin for the theme's SVG icons.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ranqor)
-set(CPACK_PACKAGE_VENDOR "Ranqor developers")
+set(CPACK_PACKAGE_VENDOR "Brevanta")
 set(CPACK_PACKAGE_CONTACT "Ranqor developers <ranqor@example.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://ranqor.example.org")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop viewer for race result files")
@@ -104,6 +134,9 @@ ranqor-render renders a results file without a display, as ANSI, HTML
 or JSON.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Folders made while installing into the package take their mode from the umask otherwise.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # A stripped install (the package's) also drops the compiler's identification, as Debian's own
 # packaging does; it is no use in an installed program.
 install(CODE "set(RANQOR_OBJCOPY \"${CMAKE_OBJCOPY}\")")
@@ -118,10 +151,15 @@ install(CODE [=[
   endif()
 ]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${RANQOR_DEBIAN_REVISION})
+# A viewer that formats text files for reading, filed where Debian files its document viewers.
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-liberation, fonts-dejavu-core, adwaita-icon-theme, qt6-qpa-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "qt6-wayland, fonts-liberation, fonts-noto-cjk, fonts-noto-color-emoji, adwaita-icon-theme, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_RANQOR_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackagingTime.cmake)
 include(CPack)

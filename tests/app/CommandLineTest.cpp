@@ -1,4 +1,5 @@
 #include "support/Process.h"
+#include "support/Terminal.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -7,15 +8,21 @@ namespace {
 
 // Runs the program as a user would from a terminal without a display: the
 // answers that open no window must not need one.
-ProcessOutcome RunProgram(const QStringList& arguments)
+QProcessEnvironment WithoutDisplay()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    return RunProcess(RANQOR_BINARY, arguments, environment);
+    return environment;
 }
 
-const std::string kUsageStart = "usage: ranqor [FILE | FOLDER]\n";
+ProcessOutcome RunProgram(const QStringList& arguments)
+{
+    return RunProcess(RANQOR_BINARY, arguments, WithoutDisplay());
+}
+
+const std::string kUsageStart = "Usage: ranqor [FILE | FOLDER]\n";
+const std::string kTryHelp = "Try 'ranqor --help' for more information.\n";
 
 bool startsWith(const std::string& text, const std::string& start)
 {
@@ -52,14 +59,43 @@ TEST_P(CommandLineAnswers, ComeOnTheirStreamWithTheirExitStatus)
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineAnswers,
     testing::Values(Answer {"Help", {"--help"}, 0, kUsageStart, ""}, Answer {"ShortHelp", {"-h"}, 0, kUsageStart, ""},
         Answer {"HelpAfterAPath", {"races/r1.csv", "--help"}, 0, kUsageStart, ""},
-        Answer {"Version", {"--version"}, 0, std::string("ranqor ") + RANQOR_VERSION + "\n", "", true},
-        Answer {"UnknownOption", {"--bogus"}, 2, "", "ranqor: unknown option '--bogus'\n" + kUsageStart},
-        Answer {"UnknownShortOption", {"-x", "r1.csv"}, 2, "", "ranqor: unknown option '-x'\n" + kUsageStart},
-        Answer {"TwoPaths", {"a.csv", "b.csv"}, 2, "", "ranqor: only one file or folder can be opened\n" + kUsageStart},
+        Answer {"Version", {"--version"}, 0,
+            std::string("ranqor ") + RANQOR_VERSION + "\nCopyright (c) 2026 Brevanta\nLicense MIT", ""},
+        // A wrong argument is named on one line, without the whole usage.
+        Answer {"UnknownOption", {"--bogus"}, 2, "", "ranqor: unknown option '--bogus'\n" + kTryHelp, true},
+        Answer {"UnknownShortOption", {"-x", "r1.csv"}, 2, "", "ranqor: unknown option '-x'\n" + kTryHelp, true},
+        Answer {
+            "TwoPaths", {"a.csv", "b.csv"}, 2, "", "ranqor: only one file or folder can be opened\n" + kTryHelp, true},
         // After "--" a leading "-" is part of a path: the program goes on to
         // open a window, and stops there only for the missing display.
         Answer {"DashPathAfterDoubleDash", {"--", "-r1.csv"}, 1, "", "ranqor: no display found"},
         Answer {"HelpAfterDoubleDashIsAPath", {"--", "--help"}, 1, "", "ranqor: no display found"}),
     [](const testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineHelp, ListsEveryOptionTheManualPageDoes)
+{
+    const ProcessOutcome r = RunProgram({"--help"});
+    for (const char* row : {"\n  -h, --help ", "\n  --version ", "\n  -- "})
+        EXPECT_NE(r.out.find(row), std::string::npos) << row << " in\n" << r.out;
+}
+
+// A wrong option's bytes come from outside (a shell glob over downloaded
+// files): on a terminal its escape, bell and C1 bytes are shown as pictures;
+// into a pipe or file they stay as they are.
+TEST(CommandLineProblem, ShowsControlCharactersOnATerminal)
+{
+    const QString option = QString::fromUtf8("--x\x1b]0;pwned\x07\x1b[2J\xC2\x9B");
+    const std::string asGiven = "--x\x1b]0;pwned\x07\x1b[2J\xC2\x9B";
+    const std::string shown = "--x\xE2\x90\x9B]0;pwned\xE2\x90\x87\xE2\x90\x9B[2J\xEF\xBF\xBD";
+
+    EXPECT_EQ(RunProgram({option}).err, "ranqor: unknown option '" + asGiven + "'\n" + kTryHelp);
+
+    Terminal err;
+    if (!err.Ready())
+        GTEST_SKIP() << kNoTerminal;
+    const ProcessOutcome r = RunOnTerminals(RANQOR_BINARY, {option}, nullptr, &err, WithoutDisplay());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "ranqor: unknown option '" + shown + "'\n" + kTryHelp);
+}
 
 } // namespace

@@ -1,15 +1,13 @@
-#include "support/CaseNames.h"
 #include "results/TestFiles.h"
+#include "support/CaseNames.h"
 #include "support/Process.h"
+#include "support/Terminal.h"
 
-#include <QProcess>
 #include <algorithm>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <regex>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -100,6 +98,36 @@ TEST(RenderJson, DecodesEachByteAsWindows1251AndEscapes)
     EXPECT_NE(r.out.find("\"text\":\" 1    00:00.000   \\\"\\\\\\u0001\\u0098\\u007f\xD0\x90   (\\t)\\r\\n\""),
         std::string::npos)
         << r.out;
+}
+
+// Positions count characters, whatever their size in UTF-8 or UTF-16.
+TEST(RenderJson, PositionsCountCharacters)
+{
+    TempDir dir;
+    const std::string record = "1,0,\u00EB,\U0001F3C3$F00\u65E5\r\n";
+    const std::string expected = "{\"text\":\" 1    00:00.000   \U0001F3C3\u65E5   (\u00EB)\\r\\n\","
+                                 "\"runs\":[{\"start\":0,\"end\":19,\"color\":0,\"style\":[]},"
+                                 "{\"start\":19,\"end\":20,\"color\":225,\"style\":[]},"
+                                 "{\"start\":20,\"end\":28,\"color\":0,\"style\":[]}],"
+                                 "\"lineCount\":1,\"caret\":28,\"error\":null}\n";
+    EXPECT_EQ(Render("json", dir.Write("u8.csv", record)).out, expected);
+    EXPECT_EQ(
+        Render("json", dir.Write("u16.csv", "\xFF\xFE" + Utf16LE(QString::fromStdString(record).toStdU16String()))).out,
+        expected);
+}
+
+// --encoding reads the file as told, in any letter case; auto decides.
+TEST(RenderArgumentsGood, EncodingIsTakenInAnyLetterCase)
+{
+    TempDir dir;
+    const std::string path = dir.Write("r.csv", "1,0,A,Zo\xC3\xAB\r\n");
+    const QString file = QString::fromStdString(path);
+    EXPECT_EQ(Render({"--format", "text", file}).out, " 1    00:00.000   Zo\u00EB   (A)\n");
+    EXPECT_EQ(Render({"--format", "text", "--encoding", "AUTO", file}).out, " 1    00:00.000   Zo\u00EB   (A)\n");
+    EXPECT_EQ(
+        Render({"--format", "text", "--encoding=Windows-1251", file}).out, " 1    00:00.000   Zo\u0413\u00AB   (A)\n");
+    EXPECT_EQ(
+        Render({"--format", "text", "--encoding", "iso-8859-2", file}).out, " 1    00:00.000   Zo\u0102\u0164   (A)\n");
 }
 
 TEST(RenderText, PrintsThePlainLinesInUtf8)
@@ -199,85 +227,11 @@ TEST(RenderDefaultFormat, IsTextThroughAPipe)
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 16);
 }
 
-// A pseudo-terminal for one standard stream of ranqor-render: the program sees
-// a terminal, the test reads what it wrote. It is raw, so bytes arrive as
-// written (no CR added before LF).
-class Terminal final {
-public:
-    Terminal()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            return;
-        m_path = ::ptsname(m_master);
-        // Held open by the test as well, so the settings stay and reading never fails once the program is gone.
-        m_slave = ::open(m_path.c_str(), O_RDWR | O_NOCTTY);
-        termios settings {};
-        if (m_slave < 0 || ::tcgetattr(m_slave, &settings) != 0)
-            return;
-        ::cfmakeraw(&settings);
-        if (::tcsetattr(m_slave, TCSANOW, &settings) != 0)
-            return;
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        m_ready = true;
-    }
-    ~Terminal()
-    {
-        if (m_slave >= 0)
-            ::close(m_slave);
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    bool Ready() const { return m_ready; }
-    QString Path() const { return QString::fromStdString(m_path); }
-
-    // What was written since the last call, without waiting.
-    std::string Take()
-    {
-        std::string out;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;)
-            out.append(buf, static_cast<std::size_t>(n));
-        return out;
-    }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    std::string m_path;
-    bool m_ready = false;
-};
-
-// Runs ranqor-render with standard output and standard error each on a
-// terminal of its own when one is given, else on a pipe.
+// Runs ranqor-render with its standard streams on the given terminals, else on pipes.
 Outcome RenderOn(const QStringList& arguments, Terminal* out, Terminal* err)
 {
-    QProcess process;
-    if (out)
-        process.setStandardOutputFile(out->Path());
-    if (err)
-        process.setStandardErrorFile(err->Path());
-    process.start(RANQOR_RENDER_BINARY, arguments);
-    Outcome r;
-    // A terminal holds little: read while it runs.
-    for (int waited = 0; !process.waitForFinished(20) && waited < 30000; waited += 20) {
-        if (out)
-            r.out += out->Take();
-        if (err)
-            r.err += err->Take();
-    }
-    r.exitCode = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
-        ? process.exitCode()
-        : -1;
-    r.out += out ? out->Take() : process.readAllStandardOutput().toStdString();
-    r.err += err ? err->Take() : process.readAllStandardError().toStdString();
-    return r;
+    return RunOnTerminals(RANQOR_RENDER_BINARY, arguments, out, err);
 }
-
-constexpr const char* kNoTerminal = "no pseudo-terminal available here";
 
 TEST(RenderDefaultFormat, IsAnsiOnATerminal)
 {
@@ -411,6 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Files, TerminalAttack,
 struct BadArguments {
     const char* what;
     QStringList arguments;
+    std::string problem; // the one line naming what is wrong
 };
 
 void PrintTo(const BadArguments& c, std::ostream* os)
@@ -420,20 +375,28 @@ void PrintTo(const BadArguments& c, std::ostream* os)
 
 class RenderArguments : public testing::TestWithParam<BadArguments> { };
 
-TEST_P(RenderArguments, GiveUsageAndStatusTwo)
+TEST_P(RenderArguments, NameTheProblemPointToHelpAndExitWithTwo)
 {
     const Outcome r = Render(GetParam().arguments);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("usage: ranqor-render [--format text|ansi|html|json] FILE"), std::string::npos);
+    EXPECT_EQ(r.err, "ranqor-render: " + GetParam().problem + "\nTry 'ranqor-render --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderArguments,
-    testing::Values(BadArguments {"no file", {}}, BadArguments {"format only", {"--format", "json"}},
-        BadArguments {"format without value", {"a.csv", "--format"}},
-        BadArguments {"unknown format", {"--format", "pdf", "a.csv"}},
-        BadArguments {"unknown format after =", {"--format=", "a.csv"}},
-        BadArguments {"unknown option", {"-x", "a.csv"}}, BadArguments {"two files", {"a.csv", "b.csv"}}),
+    testing::Values(BadArguments {"no file", {}, "no file given"},
+        BadArguments {"format only", {"--format", "json"}, "no file given"},
+        BadArguments {"format without value", {"a.csv", "--format"}, "option '--format' needs a value"},
+        BadArguments {"unknown format", {"--format", "pdf", "a.csv"}, "unknown format 'pdf'"},
+        BadArguments {"unknown format after =", {"--format=", "a.csv"}, "unknown format ''"},
+        BadArguments {"unknown option", {"-x", "a.csv"}, "unknown option '-x'"},
+        BadArguments {"unknown long option with a value", {"--colour=red", "a.csv"}, "unknown option '--colour=red'"},
+        BadArguments {"value given to a switch", {"--version=2"}, "option '--version' takes no value"},
+        BadArguments {"two files", {"a.csv", "b.csv"}, "only one file can be rendered"},
+        BadArguments {"unknown encoding", {"--encoding", "latin1", "a.csv"}, "unknown encoding 'latin1'"},
+        BadArguments {"encoding without value", {"a.csv", "--encoding"}, "option '--encoding' needs a value"},
+        BadArguments {
+            "option after the end of the options", {"--", "-a.csv", "--format"}, "only one file can be rendered"}),
     ByWhat());
 
 TEST(RenderArgumentsEchoed, ShowTheirControlsOnATerminal)
@@ -449,22 +412,44 @@ TEST(RenderArgumentsEchoed, ShowTheirControlsOnATerminal)
         << "kept as it is into a pipe";
 }
 
-TEST(RenderArgumentsGood, FormatWithEqualsAndHelp)
+TEST(RenderArgumentsGood, FormatWithEqualsAndAfterTheFile)
 {
     TempDir dir;
     const std::string path = dir.Write("r.csv", kRecord);
     EXPECT_EQ(Render({"--format=text", QString::fromStdString(path)}).out, " 1    01:23.456   Runner   (AB)\n");
     EXPECT_EQ(Render({QString::fromStdString(path), "--format", "text"}).exitCode, 0);
-    const Outcome help = Render({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("usage:"), std::string::npos);
 }
 
-TEST(RenderArgumentsGood, VersionGoesToStandardOutput)
+TEST(RenderArgumentsGood, HelpIsATableOfEveryOption)
+{
+    for (const char* option : {"--help", "-h"}) {
+        const Outcome help = Render({option, "--bogus"});
+        EXPECT_EQ(help.exitCode, 0) << option;
+        EXPECT_EQ(help.err, "") << option;
+        EXPECT_EQ(help.out.rfind("Usage: ranqor-render [OPTION]... FILE\n", 0), 0u) << help.out;
+        // One row per option, the descriptions in one column.
+        static const std::regex row("\n  (-h, |    )?(--[a-z]*)( [A-Z]+)? +([a-z])");
+        std::vector<std::string> names;
+        std::set<std::ptrdiff_t> columns;
+        for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), row); it != std::sregex_iterator();
+             ++it) {
+            names.push_back((*it)[2]);
+            columns.insert((*it).position(4) - (*it).position(0));
+        }
+        EXPECT_EQ(names, (std::vector<std::string> {"--format", "--encoding", "--help", "--version", "--"}))
+            << help.out;
+        EXPECT_EQ(columns.size(), 1u) << help.out;
+    }
+}
+
+TEST(RenderArgumentsGood, VersionNamesTheCopyrightAndLicence)
 {
     const Outcome r = Render({"--version"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, std::string("ranqor-render ") + RANQOR_VERSION + "\n");
+    EXPECT_EQ(
+        r.out.rfind(std::string("ranqor-render ") + RANQOR_VERSION + "\nCopyright (c) 2026 Brevanta\nLicense MIT", 0),
+        0u)
+        << r.out;
     EXPECT_EQ(r.err, "");
 }
 
