@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/ResultsExport.h"
 #include "app/ResultsPrint.h"
+#include "app/ShowGaps.h"
 
 void AttachExtensions(TForm1& form)
 {
@@ -18,4 +19,5 @@ void AttachExtensions(TForm1& form)
     new ResultsPrint(form);
     auto* follower = new FileFollower(form);
     new EncodingMenu(form, *follower);
+    new ShowGaps(form, *follower);
 }

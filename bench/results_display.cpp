@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,17 +86,28 @@ std::size_t DisplayLength(const std::string& utf8Line)
 // The files the full-capacity benchmark reads: the same records in three forms.
 enum class Form { Ascii, Windows1251, Utf8 };
 
-// Records (CR LF) whose display lines fill the view as far as whole lines go.
-std::string FullCapacityFile(Form form, std::size_t* records)
+// Records (CR LF) whose display lines fill the view as far as whole lines
+// go, with the gap column when `gaps`.
+std::string FullCapacityFile(Form form, bool gaps, std::size_t* records)
 {
     static const std::array<const char*, 5> clubs = {"RDG", "NRT", "FJL", "SOL", "OAK"};
     std::string bytes;
     std::size_t shown = 0;
+    std::optional<std::int32_t> reference;
     for (std::size_t i = 0;; ++i) {
         const std::string time = i % 50 == 49 ? "DNF" : std::to_string(3600000 + 997 * i);
         const std::string line
             = std::to_string(i + 1) + "," + time + "," + clubs[i % 5] + "," + NameOf(i, form != Form::Ascii);
-        const std::size_t length = DisplayLength(line);
+        std::size_t length = DisplayLength(line);
+        if (gaps) {
+            const std::optional<std::int32_t> t = RaceTimeMilliseconds(time);
+            std::optional<std::string> gap;
+            if (t && reference)
+                gap = FormatGap(*t, *reference);
+            else if (t)
+                reference = t;
+            length += GapColumn(gap).size();
+        }
         if (shown + length > RichEditDocument::kCapacity) {
             if (records)
                 *records = i;
@@ -112,6 +124,7 @@ struct FullFile {
     std::size_t bytes = 0;
 };
 std::array<FullFile, 3> g_full;
+FullFile g_fullWithGaps; // the UTF-8 records, the gap column shown
 std::string g_hugePath;
 std::uintmax_t g_hugeSize = 0;
 // One line of a gigabyte, marked as UTF-8, as UTF-16 and not at all.
@@ -147,6 +160,21 @@ void BM_OneGigabyteFile(benchmark::State& state)
     if (!stoppedAtCapacity)
         state.SkipWithError("reading did not stop at the capacity");
     state.counters["file_MB"] = static_cast<double>(g_hugeSize) / 1e6;
+    state.counters["chars"] = doc.Length();
+}
+
+void BM_FullCapacityFileWithGaps(benchmark::State& state)
+{
+    RichEditDocument doc;
+    ResultsOptions options;
+    options.gaps = true;
+    for (auto _ : state) {
+        WritelnResults(doc, g_fullWithGaps.path, options);
+        benchmark::DoNotOptimize(doc.Length());
+    }
+    if (doc.Lines().Count() != static_cast<int>(g_fullWithGaps.records))
+        state.SkipWithError("not every record was shown");
+    state.counters["records"] = static_cast<double>(g_fullWithGaps.records);
     state.counters["chars"] = doc.Length();
 }
 
@@ -202,6 +230,7 @@ void BM_DocumentAppendOneCharacter(benchmark::State& state)
 BENCHMARK(BM_OneGigabyteFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OneGigabyteLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullCapacityFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullCapacityFileWithGaps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadSplitFormatOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentAppendOneCharacter)->Unit(benchmark::kNanosecond);
 
@@ -229,7 +258,7 @@ bool WriteHugeFile(const std::string& path, const std::string& block, std::uintm
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--write-full-capacity")
-        return WriteFile(argv[2], FullCapacityFile(Form::Ascii, nullptr)) ? 0 : 1;
+        return WriteFile(argv[2], FullCapacityFile(Form::Ascii, false, nullptr)) ? 0 : 1;
     if (argc == 3 && std::string(argv[1]) == "--render-once") {
         RichEditDocument doc;
         try {
@@ -248,7 +277,7 @@ int main(int argc, char** argv)
     const char* const forms[] = {"ascii", "windows-1251", "utf-8"};
     std::string asciiBlock;
     for (std::size_t f = 0; f < g_full.size(); ++f) {
-        const std::string block = FullCapacityFile(static_cast<Form>(f), &g_full[f].records);
+        const std::string block = FullCapacityFile(static_cast<Form>(f), false, &g_full[f].records);
         g_full[f].path = dir + "/full-" + forms[f] + ".csv";
         g_full[f].bytes = block.size();
         ok = ok && WriteFile(g_full[f].path, block);
@@ -256,6 +285,10 @@ int main(int argc, char** argv)
         if (f == 0)
             asciiBlock = block;
     }
+    const std::string withGaps = FullCapacityFile(Form::Utf8, true, &g_fullWithGaps.records);
+    g_fullWithGaps.path = dir + "/full-gaps.csv";
+    ok = ok && WriteFile(g_fullWithGaps.path, withGaps);
+    std::printf("full-capacity file with gaps, utf-8: %zu records\n", g_fullWithGaps.records);
     g_hugePath = dir + "/huge.csv";
     ok = ok && WriteHugeFile(g_hugePath, asciiBlock, 1000000000);
     const char* const marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", ""};

@@ -9,6 +9,16 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kNonFinishMarkers = {"DNF", "DNC", "DNS", "-1"};
 constexpr std::size_t kRaceTimeWidth = 10;
+constexpr std::size_t kGapWidth = 9;
+
+bool isMarker(const std::string& field)
+{
+    for (std::string_view marker : kNonFinishMarkers) {
+        if (field == marker)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -23,11 +33,7 @@ std::string IntToPaddedStr(std::int32_t Value, int Width)
 std::string FormatRaceTime(const std::string& Field)
 {
     std::string text;
-    bool isMarker = false;
-    for (std::string_view marker : kNonFinishMarkers)
-        isMarker = isMarker || Field == marker;
-
-    if (isMarker) {
+    if (isMarker(Field)) {
         text = Field;
     } else {
         // Every division truncates toward zero and every remainder keeps the
@@ -50,4 +56,43 @@ std::string FormatRaceTime(const std::string& Field)
     if (text.size() < kRaceTimeWidth)
         text.insert(0, kRaceTimeWidth - text.size(), ' ');
     return text;
+}
+
+std::optional<std::int32_t> RaceTimeMilliseconds(const std::string& Field)
+{
+    if (isMarker(Field))
+        return std::nullopt;
+    return StrToInt(Field);
+}
+
+std::string FormatGap(std::int32_t time, std::int32_t reference)
+{
+    const std::int64_t difference = static_cast<std::int64_t>(time) - reference;
+    const std::uint64_t distance
+        = difference < 0 ? static_cast<std::uint64_t>(-difference) : static_cast<std::uint64_t>(difference);
+    const std::uint64_t milliseconds = distance % 1000;
+    const std::uint64_t totalSeconds = distance / 1000;
+    const std::uint64_t seconds = totalSeconds % 60;
+    const std::uint64_t totalMinutes = totalSeconds / 60;
+    const std::uint64_t minutes = totalMinutes % 60;
+    const std::uint64_t hours = totalMinutes / 60;
+
+    auto padded = [](std::uint64_t value, std::size_t width) {
+        std::string digits = std::to_string(value);
+        return digits.size() < width ? std::string(width - digits.size(), '0') + digits : digits;
+    };
+    std::string text = difference < 0 ? "-" : "+";
+    if (hours > 0)
+        text += std::to_string(hours) + ":" + padded(minutes, 2) + ":" + padded(seconds, 2);
+    else if (minutes > 0)
+        text += std::to_string(minutes) + ":" + padded(seconds, 2);
+    else
+        text += std::to_string(seconds);
+    return text + "." + padded(milliseconds, 3);
+}
+
+std::string GapColumn(const std::optional<std::string>& gap)
+{
+    const std::string shown = gap.value_or("");
+    return std::string(3 + (shown.size() < kGapWidth ? kGapWidth - shown.size() : 0), ' ') + shown;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Race time texts of the results view. Both routines are pure.
@@ -17,3 +18,19 @@ std::string IntToPaddedStr(std::int32_t Value, int Width);
 // characters. Throws EConvertError "'<Field>' is not a valid
 // integer value" for anything else.
 std::string FormatRaceTime(const std::string& Field);
+
+// The milliseconds of a time field, or nothing for a non-finish marker.
+// Throws as FormatRaceTime does for anything else.
+std::optional<std::int32_t> RaceTimeMilliseconds(const std::string& Field);
+
+// How far `time` is behind `reference`: "+" for 0 or more, "-" for less, then
+// the distance as s.mmm under a minute, m:ss.mmm under an hour and h:mm:ss.mmm
+// from an hour up ("+0.545", "+1:00.000", "-3.456", "+1:01:40.000"). The
+// leading unit is unpadded, the others take two digits, milliseconds three.
+// Computed in 64 bits: any two 32-bit times have a distance.
+std::string FormatGap(std::int32_t time, std::int32_t reference);
+
+// The gap column that follows a record's race time when gaps are shown:
+// three spaces and the gap right-aligned to 9 characters (a longer one in
+// full), or 12 spaces when there is no gap to show.
+std::string GapColumn(const std::optional<std::string>& gap);

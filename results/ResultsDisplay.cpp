@@ -131,6 +131,7 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName, const R
     std::u32string place;
     std::u32string text;
     TTextAttributes& attributes = view.SelAttributes();
+    std::optional<std::int32_t> reference; // the first timed record's time, for the gaps
 
     while (!file.Eof()) {
         const bool wholeLine = file.ReadLine(line, kLongestLine);
@@ -141,7 +142,16 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName, const R
         // The time is ASCII digits or it is invalid; its text is quoted in
         // the error as the characters it holds.
         const std::string time = ToUtf8(record.time);
-        const std::string raceTime = wholeLine ? FormatRaceTime(time) : cutLineRaceTime(line, record, time);
+        std::string raceTime = wholeLine ? FormatRaceTime(time) : cutLineRaceTime(line, record, time);
+        if (options.gaps) {
+            const std::optional<std::int32_t> milliseconds = RaceTimeMilliseconds(time);
+            std::optional<std::string> gap;
+            if (milliseconds && reference)
+                gap = FormatGap(*milliseconds, *reference);
+            else if (milliseconds)
+                reference = milliseconds;
+            raceTime += GapColumn(gap);
+        }
 
         attributes.SetColor(clBlack);
         attributes.SetPitch(TFontPitch::fpFixed);

@@ -19,6 +19,9 @@ inline constexpr std::string_view kNoRecordsNotice = "Don`t choise file Ranqor B
 struct ResultsOptions {
     // The file's encoding, or Automatic to decide it from the file.
     EncodingChoice encoding = EncodingChoice::Automatic;
+    // A gap column after each race time: how far behind the first timed
+    // record the record's time is (FormatGap, GapColumn).
+    bool gaps = false;
 };
 
 // Clears view, then writes one line per record of the results file fileName:

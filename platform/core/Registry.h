@@ -60,11 +60,14 @@ public:
     // A missing value or more than 4 bytes throws "Failed to get data for
     // '%s'"; other types than REG_DWORD throw "Invalid data type for '%s'".
     std::int32_t ReadInteger(const std::string& name) const;
+    // A Boolean is an integer: 0 is false, anything else true.
+    bool ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
     // Both replace any value of that name, whatever its type; the file is
     // written when the key is closed. They throw "Failed to set data for
     // '%s'" when no key is open.
     void WriteString(const std::string& name, const std::string& value);
     void WriteInteger(const std::string& name, std::int32_t value);
+    void WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 private:
     // A write kept until the key is closed.

@@ -592,7 +592,7 @@ private:
     }
 
     // The shown file read in another encoding: a right click on the view and
-    // the keys to an entry of its Encoding submenu, the menu's last entry.
+    // the keys to an entry of its Encoding submenu, above the menu's last entry.
     Action encoding()
     {
         TQelRichEdit* view = Form1->QelRichEdit1;
@@ -602,7 +602,7 @@ private:
         return {"choose encoding " + std::to_string(entry) + " in the view's menu", [this, view, entry, pos] {
                     std::vector<int> submenu(static_cast<std::size_t>(entry), Qt::Key_Down);
                     submenu.push_back(Qt::Key_Return);
-                    m_answerer.Plan({{Qt::Key_Up, Qt::Key_Right}, submenu});
+                    m_answerer.Plan({{Qt::Key_Up, Qt::Key_Up, Qt::Key_Right}, submenu});
                     m_input.Click(view->viewport(), pos, Qt::RightButton);
                     m_answerer.Plan({});
                 }};

@@ -82,3 +82,54 @@ INSTANTIATE_TEST_SUITE_P(Values, PaddedText,
     });
 
 } // namespace
+
+namespace {
+
+struct GapCase {
+    const char* what;
+    std::int32_t time;
+    std::int32_t reference;
+    std::string gap;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class GapText : public testing::TestWithParam<GapCase> { };
+
+TEST_P(GapText, IsTheSignedDistanceInItsLargestUnit)
+{
+    EXPECT_EQ(FormatGap(GetParam().time, GetParam().reference), GetParam().gap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, GapText,
+    testing::Values(GapCase {"under a second", 84001, 83456, "+0.545"}, GapCase {"zero", 83456, 83456, "+0.000"},
+        GapCase {"under a minute", 95456, 83456, "+12.000"}, GapCase {"a minute", 143456, 83456, "+1:00.000"},
+        GapCase {"under an hour", 3683455, 83456, "+59:59.999"},
+        GapCase {"over an hour", 3783456, 83456, "+1:01:40.000"}, GapCase {"negative", 80000, 83456, "-3.456"},
+        GapCase {"negative over an hour", 0, 3723456, "-1:02:03.456"},
+        GapCase {"negative reference", 1000, -1000, "+2.000"},
+        GapCase {"32-bit extremes apart", 2147483647, -2147483647 - 1, "+1193:02:47.295"},
+        GapCase {"32-bit extremes the other way", -2147483647 - 1, 2147483647, "-1193:02:47.295"}),
+    ByWhat());
+
+TEST(GapColumn, IsTwelveCharactersOrTheWholeGap)
+{
+    EXPECT_EQ(GapColumn(std::nullopt), std::string(12, ' '));
+    EXPECT_EQ(GapColumn(std::string("+0.545")), "      +0.545");
+    EXPECT_EQ(GapColumn(std::string("+59:59.999")), "   +59:59.999");
+    EXPECT_EQ(GapColumn(std::string("+1193:02:47.295")), "   +1193:02:47.295");
+}
+
+TEST(RaceTimeMilliseconds, IsTheNumberOrNothingForAMarker)
+{
+    EXPECT_EQ(RaceTimeMilliseconds("83456"), 83456);
+    EXPECT_EQ(RaceTimeMilliseconds("$3E8"), 1000);
+    EXPECT_EQ(RaceTimeMilliseconds("-1"), std::nullopt);
+    EXPECT_EQ(RaceTimeMilliseconds("DNF"), std::nullopt);
+    EXPECT_THROW(RaceTimeMilliseconds("dnf"), EConvertError);
+}
+
+} // namespace

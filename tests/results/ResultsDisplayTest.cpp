@@ -203,6 +203,71 @@ INSTANTIATE_TEST_SUITE_P(Files, EncodedWholeFile,
             "a UTF-8 mark alone", "\xEF\xBB\xBF", kAutomatic, std::string(kNoRecordsNotice) + "\r\n", 1, ""}),
     ByWhat());
 
+// The gap column: how far behind the first timed record each record is.
+struct GapFileCase {
+    const char* what;
+    std::string bytes;
+    std::string text;
+    std::string errorMessage;
+};
+
+void PrintTo(const GapFileCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class GapsShown : public testing::TestWithParam<GapFileCase> { };
+
+TEST_P(GapsShown, FollowTheRaceTimeInTheSameWrite)
+{
+    const GapFileCase& c = GetParam();
+    TempDir dir;
+    RichEditDocument doc;
+    ResultsOptions options;
+    options.gaps = true;
+    const Outcome o = Render(doc, dir.Write("results.csv", c.bytes), options);
+    EXPECT_EQ(o.text, c.text);
+    EXPECT_EQ(o.errorMessage, c.errorMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GapsShown,
+    testing::Values(GapFileCase {"the example", "1,83456,AB,Runner\r\n2,84001,CD,Second\r\n3,DNF,EF,Out\r\n",
+                        " 1    01:23.456               Runner   (AB)\r\n"
+                        " 2    01:24.001      +0.545   Second   (CD)\r\n"
+                        " 3          DNF               Out   (EF)\r\n",
+                        ""},
+        GapFileCase {"markers before the first timed record", "1,DNS,A,B\r\n2,-1,A,B\r\n3,60000,A,B\r\n4,59000,A,B\r\n",
+            " 1          DNS               B   (A)\r\n"
+            " 2           -1               B   (A)\r\n"
+            " 3    01:00.000               B   (A)\r\n"
+            " 4    00:59.000      -1.000   B   (A)\r\n",
+            ""},
+        GapFileCase {"an hour and the 32-bit extremes", "1,-2147483648,A,B\r\n2,3600000,A,B\r\n3,2147483647,A,B\r\n",
+            " 1   -596:-31:-23.-648               B   (A)\r\n"
+            " 2   01:00:00.000   +597:31:23.648   B   (A)\r\n"
+            " 3   596:31:23.647   +1193:02:47.295   B   (A)\r\n",
+            ""},
+        GapFileCase {"an invalid time writes nothing of its record", "1,1000,A,B\r\n2,1:02,A,B\r\n",
+            " 1    00:01.000               B   (A)\r\n", Invalid("1:02")},
+        GapFileCase {"markup keeps to the name", "1,0,A,$F00x\r\n2,1,A,$iy\r\n",
+            " 1    00:00.000               x   (A)\r\n 2    00:00.001      +0.001   y   (A)\r\n", ""}),
+    ByWhat());
+
+// Off, the default, the view holds today's lines to the byte.
+TEST(GapsOff, GiveTheLinesWithoutTheColumn)
+{
+    TempDir dir;
+    const std::string path = dir.Write("r.csv", "1,83456,AB,Runner\r\n2,84001,CD,Second\r\n");
+    RichEditDocument doc;
+    EXPECT_EQ(Render(doc, path).text, " 1    01:23.456   Runner   (AB)\r\n 2    01:24.001   Second   (CD)\r\n");
+    ResultsOptions options;
+    options.gaps = true;
+    EXPECT_EQ(Render(doc, path, options).text,
+        " 1    01:23.456               Runner   (AB)\r\n 2    01:24.001      +0.545   Second   (CD)\r\n");
+    // In the race time's own write: its colour and style.
+    EXPECT_EQ(doc.AttributesAt(25), (CharAttributes {false, clBlack, {}}));
+}
+
 TEST(WholeFileErrors, MissingFileLeavesAnEmptyViewAndNoNotice)
 {
     TempDir dir;

@@ -116,6 +116,22 @@ TEST(RenderJson, PositionsCountCharacters)
         expected);
 }
 
+// --gaps adds the column in every format; JSON's positions count it.
+TEST(RenderArgumentsGood, GapsInEveryFormat)
+{
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.Write("r.csv", "1,83456,AB,Runner\r\n2,84001,CD,Second\r\n"));
+    const std::string second = " 2    01:24.001      +0.545   Second   (CD)";
+    EXPECT_EQ(Render({"--gaps", "--format", "text", file}).out,
+        " 1    01:23.456               Runner   (AB)\n" + second + "\n");
+    EXPECT_NE(Render({"--gaps", "--format", "ansi", file}).out.find("+0.545"), std::string::npos);
+    EXPECT_NE(Render({"--gaps", "--format", "html", file}).out.find(second), std::string::npos);
+    EXPECT_NE(
+        Render({"--format", "json", "--gaps", file}).out.find("\"lineCount\":2,\"caret\":90,"), std::string::npos);
+    EXPECT_EQ(
+        Render({"--format", "text", file}).out, " 1    01:23.456   Runner   (AB)\n 2    01:24.001   Second   (CD)\n");
+}
+
 // --encoding reads the file as told, in any letter case; auto decides.
 TEST(RenderArgumentsGood, EncodingIsTakenInAnyLetterCase)
 {
@@ -436,7 +452,7 @@ TEST(RenderArgumentsGood, HelpIsATableOfEveryOption)
             names.push_back((*it)[2]);
             columns.insert((*it).position(4) - (*it).position(0));
         }
-        EXPECT_EQ(names, (std::vector<std::string> {"--format", "--encoding", "--help", "--version", "--"}))
+        EXPECT_EQ(names, (std::vector<std::string> {"--format", "--encoding", "--gaps", "--help", "--version", "--"}))
             << help.out;
         EXPECT_EQ(columns.size(), 1u) << help.out;
     }

@@ -78,6 +78,11 @@ constexpr Option kOptions[] = {
                 return "unknown encoding '" + std::string(value) + "'";
             return std::nullopt;
         }},
+    {"--gaps", "", "", "a column after each race time: how far behind\nthe first timed record it is",
+        [](Request& request, std::string_view) -> std::optional<std::string> {
+            request.options.gaps = true;
+            return std::nullopt;
+        }},
     {"--help", "-h", "", "print this help and exit",
         [](Request& request, std::string_view) -> std::optional<std::string> {
             request.action = Request::Action::Help;

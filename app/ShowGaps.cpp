@@ -1,0 +1,66 @@
+#include "app/ShowGaps.h"
+
+#include "app/FileFollower.h"
+#include "app/Main.h"
+#include "app/ShownResults.h"
+#include "controls/QelRichEdit.h"
+#include "platform/core/Registry.h"
+
+#include <QAction>
+#include <QPointer>
+
+ShowGaps::ShowGaps(TForm1& form, FileFollower& follower)
+    : QObject(&form)
+    , m_form(form)
+    , m_follower(follower)
+{
+    // The choice saved at the last close; none, or a value of another type, is off.
+    bool shown = false;
+    try {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_CURRENT_USER);
+        if (registry.OpenKey(TForm1::SettingsKey, false))
+            shown = registry.ReadBool(GapsValue);
+        registry.CloseKey();
+    } catch (...) {
+    }
+
+    m_action = new QAction(QStringLiteral("Show gaps"), this);
+    m_action->setCheckable(true);
+    m_action->setChecked(shown);
+    connect(m_action, &QAction::toggled, this, &ShowGaps::SetShown);
+    form.QelRichEdit1->addAction(m_action);
+
+    const QPointer<ShowGaps> self(this);
+    form.OnSaveSettings = [self, previous = form.OnSaveSettings](TRegistry& registry) {
+        if (previous)
+            previous(registry);
+        if (self)
+            registry.WriteBool(GapsValue, self->Shown());
+    };
+
+    // The file restored with the window was read before this was attached.
+    form.ShownResultsOptions.gaps = shown;
+    const std::string file = ShownResultsFile(form);
+    if (shown && !file.empty()) {
+        try {
+            form.WritelnResults(file);
+        } catch (...) {
+            // As when the window restored it: the lines read stay, no box.
+        }
+    }
+}
+
+bool ShowGaps::Shown() const
+{
+    return m_form.ShownResultsOptions.gaps;
+}
+
+void ShowGaps::SetShown(bool shown)
+{
+    m_action->setChecked(shown);
+    if (shown == Shown())
+        return;
+    m_form.ShownResultsOptions.gaps = shown;
+    m_follower.RereadShown();
+}
