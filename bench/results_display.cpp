@@ -93,21 +93,14 @@ std::string FullCapacityFile(Form form, bool gaps, std::size_t* records)
     static const std::array<const char*, 5> clubs = {"RDG", "NRT", "FJL", "SOL", "OAK"};
     std::string bytes;
     std::size_t shown = 0;
-    std::optional<std::int32_t> reference;
+    GapColumns gapColumns;
     for (std::size_t i = 0;; ++i) {
         const std::string time = i % 50 == 49 ? "DNF" : std::to_string(3600000 + 997 * i);
         const std::string line
             = std::to_string(i + 1) + "," + time + "," + clubs[i % 5] + "," + NameOf(i, form != Form::Ascii);
         std::size_t length = DisplayLength(line);
-        if (gaps) {
-            const std::optional<std::int32_t> t = RaceTimeMilliseconds(time);
-            std::optional<std::string> gap;
-            if (t && reference)
-                gap = FormatGap(*t, *reference);
-            else if (t)
-                reference = t;
-            length += GapColumn(gap).size();
-        }
+        if (gaps)
+            length += gapColumns.Next(time).size();
         if (shown + length > RichEditDocument::kCapacity) {
             if (records)
                 *records = i;

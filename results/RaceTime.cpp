@@ -96,3 +96,14 @@ std::string GapColumn(const std::optional<std::string>& gap)
     const std::string shown = gap.value_or("");
     return std::string(3 + (shown.size() < kGapWidth ? kGapWidth - shown.size() : 0), ' ') + shown;
 }
+
+std::string GapColumns::Next(const std::string& timeField)
+{
+    const std::optional<std::int32_t> time = RaceTimeMilliseconds(timeField);
+    std::optional<std::string> gap;
+    if (time && m_reference)
+        gap = FormatGap(*time, *m_reference);
+    else if (time)
+        m_reference = time;
+    return GapColumn(gap);
+}

@@ -34,3 +34,15 @@ std::string FormatGap(std::int32_t time, std::int32_t reference);
 // three spaces and the gap right-aligned to 9 characters (a longer one in
 // full), or 12 spaces when there is no gap to show.
 std::string GapColumn(const std::optional<std::string>& gap);
+
+// The gap columns of a file's records, in their order: the first record whose
+// time is a number is the reference and has no gap, nor has a marker.
+class GapColumns final {
+public:
+    // The column of the next record, by its time field; throws as
+    // FormatRaceTime does for an invalid one.
+    std::string Next(const std::string& timeField);
+
+private:
+    std::optional<std::int32_t> m_reference;
+};

@@ -131,7 +131,7 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName, const R
     std::u32string place;
     std::u32string text;
     TTextAttributes& attributes = view.SelAttributes();
-    std::optional<std::int32_t> reference; // the first timed record's time, for the gaps
+    GapColumns gaps;
 
     while (!file.Eof()) {
         const bool wholeLine = file.ReadLine(line, kLongestLine);
@@ -143,15 +143,8 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName, const R
         // the error as the characters it holds.
         const std::string time = ToUtf8(record.time);
         std::string raceTime = wholeLine ? FormatRaceTime(time) : cutLineRaceTime(line, record, time);
-        if (options.gaps) {
-            const std::optional<std::int32_t> milliseconds = RaceTimeMilliseconds(time);
-            std::optional<std::string> gap;
-            if (milliseconds && reference)
-                gap = FormatGap(*milliseconds, *reference);
-            else if (milliseconds)
-                reference = milliseconds;
-            raceTime += GapColumn(gap);
-        }
+        if (options.gaps)
+            raceTime += gaps.Next(time);
 
         attributes.SetColor(clBlack);
         attributes.SetPitch(TFontPitch::fpFixed);
