@@ -15,6 +15,8 @@
 #include "widgets/Input.h"
 #include "widgets/TempFolder.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -70,6 +72,16 @@ protected:
         for (int i = 0; i < items.Count(); ++i)
             names.push_back(items[i]);
         return names;
+    }
+
+    // Processes events until `done` holds; false after three seconds.
+    template <class Done> static bool WaitFor(Done done, int ms = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
     }
 
     // Clicks the file list's entry `name` as the user would.

@@ -73,15 +73,6 @@ protected:
         return offered;
     }
 
-    template <class Done> static bool WaitFor(Done done, int ms = 3000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
-    }
-
     FileFollower* follower = nullptr;
     EncodingMenu* menu = nullptr;
 };

@@ -97,15 +97,6 @@ protected:
         QApplication::processEvents();
     }
 
-    // Processes events until `done` holds; false after three seconds.
-    template <class Done> static bool WaitFor(Done done, int ms = 3000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
-    }
     // Waits for the follower's next look at the disk.
     bool WaitForLook()
     {
