@@ -10,11 +10,11 @@
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,8 +49,10 @@ public:
         m_rowsPerPage = std::max(1, static_cast<int>((paper.height() - m_headerHeight) / m_rowHeight));
 
         int rows = 0;
-        for (int line = 0; line < lineCount(); ++line)
+        for (int line = 0; line < lineCount(); ++line) {
             rows += layout(line)->lineCount();
+            m_mayHoldPictures.push_back(mayHoldPictures(characters(line)));
+        }
         m_pageCount = std::max(1, (rows + m_rowsPerPage - 1) / m_rowsPerPage);
     }
 
@@ -90,7 +92,8 @@ public:
                     const QTextLine textLine = text->lineAt(i);
                     const QPointF origin(0, m_headerHeight + row * m_rowHeight - textLine.y());
                     textLine.draw(&painter, origin);
-                    drawPictureGlyphs(painter, textLine, origin);
+                    if (m_mayHoldPictures[static_cast<std::size_t>(line)])
+                        drawPictureGlyphs(painter, textLine, origin);
                 }
                 ++row;
             }
@@ -102,27 +105,44 @@ private:
     // Glyphs of colour fonts (emoji) are pictures without an outline, which
     // a PDF page cannot hold as text: Qt's writer leaves their place empty.
     // They are drawn there as the pictures they are, as the screen shows them.
+    // Only lines with emoji can hold them.
+    static bool mayHoldPictures(std::u32string_view line)
+    {
+        return std::any_of(line.begin(), line.end(), IsEmojiPresentation);
+    }
+
+    // A colour bitmap face (CBDT or sbix tables): its glyphs are pictures.
+    static bool isPictureFont(const QRawFont& font)
+    {
+        static std::map<QString, bool> known;
+        const auto [it, added] = known.try_emplace(font.familyName() + QLatin1Char('|') + font.styleName());
+        if (added)
+            it->second = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
+        return it->second;
+    }
+
     static void drawPictureGlyphs(QPainter& painter, const QTextLine& line, QPointF origin)
     {
         for (const QGlyphRun& run : line.glyphRuns()) {
             const QRawFont font = run.rawFont();
+            if (!isPictureFont(font))
+                continue;
+            // The same face at the same size, as a picture takes it: the
+            // page's own font draws no colour into a picture.
+            QFont face(font.familyName());
+            face.setStyleName(font.styleName());
+            QRawFont pictureFont = QRawFont::fromFont(face);
+            if (pictureFont.familyName() != font.familyName())
+                continue;
+            pictureFont.setPixelSize(font.pixelSize());
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype k = 0; k < glyphs.size(); ++k) {
-                const QRectF box = font.boundingRect(glyphs[k]);
-                if (box.isEmpty() || !font.pathForGlyph(glyphs[k]).isEmpty())
-                    continue; // a space, or a glyph the page holds as text
-                const QRect cell = box.toAlignedRect();
+                const QRect cell = pictureFont.boundingRect(glyphs[k]).toAlignedRect();
+                if (cell.isEmpty())
+                    continue; // a space
                 QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
                 picture.fill(Qt::transparent);
-                // The same face at the same size, as a picture takes it: the
-                // page's own font draws no colour into a picture.
-                QFont face(font.familyName());
-                face.setStyleName(font.styleName());
-                QRawFont pictureFont = QRawFont::fromFont(face);
-                if (pictureFont.familyName() != font.familyName())
-                    continue;
-                pictureFont.setPixelSize(font.pixelSize());
                 QGlyphRun glyph;
                 glyph.setRawFont(pictureFont);
                 glyph.setGlyphIndexes({glyphs[k]});
@@ -142,15 +162,22 @@ private:
         return count > 0 && m_lineStarts.back() == m_doc.Length() ? count - 1 : count;
     }
 
-    std::unique_ptr<QTextLayout> layout(int line) const
+    // The characters of a line, without its line break.
+    std::u32string_view characters(int line) const
     {
         const int start = m_lineStarts[static_cast<std::size_t>(line)];
         const int end = line + 1 < static_cast<int>(m_lineStarts.size())
             ? m_lineStarts[static_cast<std::size_t>(line) + 1] - 2
             : m_doc.Length();
-        const std::u32string_view characters
-            = std::u32string_view(m_doc.Text())
-                  .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+        return std::u32string_view(m_doc.Text())
+            .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    }
+
+    std::unique_ptr<QTextLayout> layout(int line) const
+    {
+        const int start = m_lineStarts[static_cast<std::size_t>(line)];
+        const int end = start + static_cast<int>(characters(line).size());
+        const std::u32string_view characters = this->characters(line);
         auto text = std::make_unique<QTextLayout>(ToQString(characters), m_font, &m_device);
         // Qt counts UTF-16 units: a character outside the Basic Multilingual
         // Plane is two of them.
@@ -201,6 +228,7 @@ private:
     QString m_title;
     QPagedPaintDevice& m_device;
     std::vector<int> m_lineStarts;
+    std::vector<bool> m_mayHoldPictures; // by line
     QFont m_font;
     QFont m_headerFont;
     double m_rowHeight = 1;

@@ -19,8 +19,8 @@ namespace {
 // Coloured, partly Cyrillic result lines until the view's capacity is reached.
 void fill(RichEditDocument& doc)
 {
-    static const char* const names[] = {"Ann Lee", "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2", "Joanna Berg",
-        "\xA8\xEB\xEA\xE8\xED", "Mirek Ostravan"};
+    static const char* const names[] = {"Ann Lee", "\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432",
+        "Joanna Berg", "\u0401\u043B\u043A\u0438\u043D", "Mirek Ostravan"};
     static const TColor colours[] = {clRed, clBlue, clGreen, clMaroon};
     doc.Clear();
     try {

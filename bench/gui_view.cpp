@@ -44,8 +44,8 @@ protected:
 void fill(RichEditDocument& doc)
 {
     static const TColor colours[] = {clRed, clGreen, clBlue, clNavy, clMaroon, 0x008080, 0x800080, 0x0080FF, clGray};
-    static const char* const names[] = {"Ivanov", "Petrova", "Sidorov", "\xCA\xEE\xE7\xEB\xEE\xE2", "Smith",
-        "\xC1\xE5\xEB\xEA\xE8\xED\xE0", "Nakamura", "Lehtonen"};
+    static const char* const names[] = {"Ivanov", "Petrova", "Sidorov", "\u041A\u043E\u0437\u043B\u043E\u0432", "Smith",
+        "\u0411\u0435\u043B\u043A\u0438\u043D\u0430", "Nakamura", "Lehtonen"};
     unsigned seed = 12345;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
@@ -72,7 +72,7 @@ void fill(RichEditDocument& doc)
                 if ((s & 12) == 8)
                     style.Include(TFontStyle::fsStrikeOut);
                 doc.SelAttributes().SetStyle(style);
-                const std::string word = names[next() % std::size(names)];
+                const std::u32string word = FromUtf8(names[next() % std::size(names)]);
                 doc.SetSelText(part % 2 ? word.substr(0, 2) : word.substr(0, 5));
             }
             doc.SelAttributes().SetColor(clWindowText);

@@ -85,6 +85,11 @@ char32_t FoldCase(char32_t c)
     return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
 }
 
+bool IsEmojiPresentation(char32_t c)
+{
+    return c == 0xFE0F || (c >= 0x231A && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION));
+}
+
 int CellWidth(char32_t c)
 {
     if (c < 0x1100)

@@ -25,6 +25,10 @@ std::u32string FromQString(const QString& text);
 // simple case folding: one character for one, so positions stay).
 char32_t FoldCase(char32_t c);
 
+// Whether the character shows as an emoji picture by default, or asks the
+// character before it to (the emoji variation selector).
+bool IsEmojiPresentation(char32_t c);
+
 // How many fixed-pitch cells the character takes: 2 for the wide and
 // full-width characters of East Asian scripts and for emoji, 1 otherwise.
 int CellWidth(char32_t c);

@@ -684,8 +684,15 @@ private:
     // folders: a double click aimed at one opens the tree's top instead.
     void keepInTree(Spot& spot)
     {
+        // Also while a drop-down list is open: its click closes it, and the
+        // second click of the two still reaches the folder list. A point
+        // aimed at the window may lie on the list too.
         TQelDirectoryListBox* list = Form1->QelDirectoryListBox1;
-        if (spot.widget != list->viewport() || QApplication::activePopupWidget())
+        if (spot.widget == Form1 && Form1->childAt(spot.pos) == list->viewport()) {
+            spot.pos = list->viewport()->mapFrom(Form1, spot.pos);
+            spot.widget = list->viewport();
+        }
+        if (spot.widget != list->viewport())
             return;
         const int row = list->indexAt(spot.pos).row();
         if (row < 0 || inside(m_tree.Path(), list->ItemPath(row)))

@@ -77,6 +77,14 @@ TEST(Unicode, FoldCaseJoinsTheCasesOfEveryLetter)
         EXPECT_EQ(FoldCase(same), same) << static_cast<unsigned>(same);
 }
 
+TEST(Unicode, EmojiPresentationIsTheEmojiThatShowAsPictures)
+{
+    for (char32_t emoji : {U'\U0001F600', U'\U0001F3C3', U'\u231A', U'\u26BD', U'\U0001F1F3', U'\uFE0F'})
+        EXPECT_TRUE(IsEmojiPresentation(emoji)) << static_cast<unsigned>(emoji);
+    for (char32_t text : {U'a', U'#', U'\u00A9', U'\u2116', U'\u65E5', U'\uFFFD', U'\u263A'})
+        EXPECT_FALSE(IsEmojiPresentation(text)) << static_cast<unsigned>(text);
+}
+
 TEST(Unicode, WideCharactersTakeTwoCells)
 {
     for (char32_t one : {U'a', U'\u00EB', U'\u0416', U'\u03A9', U'\u2116'})
