@@ -19,6 +19,22 @@ std::string ErrorReportText(const std::string& message)
     return message;
 }
 
+QString ShownReportText(const std::string& text)
+{
+    constexpr qsizetype kKept = 480; // characters at each end
+    QString shown = QString::fromStdString(text);
+    if (shown.size() <= 2 * kKept + 1)
+        return shown;
+    // Never between the two halves of a character outside the BMP.
+    qsizetype head = kKept;
+    if (shown.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = shown.size() - kKept;
+    if (shown.at(tail).isLowSurrogate())
+        ++tail;
+    return shown.left(head) + QChar(0x2026) + shown.mid(tail);
+}
+
 ErrorReporter SetErrorReporter(ErrorReporter reporter)
 {
     ErrorReporter previous = std::move(g_reporter);
@@ -36,7 +52,7 @@ void ReportError(const std::exception& error)
     }
     // The platform's standard critical icon, from the same theme at start-up as later.
     ShellIcons::PrepareTheme();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), ShownReportText(text),
         QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <exception>
 #include <functional>
 #include <stdexcept>
@@ -13,6 +14,12 @@
 // The text the report shows for a message: the message with a full stop added
 // when its last character sorts after ".".
 std::string ErrorReportText(const std::string& message);
+
+// The report's text as the message box shows it: whole, unless it is longer
+// than a box can usefully hold (a time field quoted from a line of 64K
+// characters), when its middle is left out. Laying such a text out took the
+// box seconds.
+QString ShownReportText(const std::string& text);
 
 // Shows the report for an error. The default reporter opens a modal message
 // box (caption: the application's title, error icon, OK button); tests swap

@@ -4,6 +4,7 @@
 #include "platform/widgets/ErrorReport.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -98,4 +99,30 @@ TEST(ErrorReport, FullStopIsAddedWhenTheLastCharacterSortsAfterIt)
     EXPECT_EQ(reports,
         (std::vector<std::string> {"File not found.", "I/O error 5.", "Done.", "Why?.", "(x)", "a,", "", "plain."}));
     SetErrorReporter(previous);
+}
+
+// A message as long as a line of the view (an invalid time quoted whole) is
+// shown with its middle left out; a short one whole, any script included.
+TEST(ErrorReport, TheBoxShowsAVeryLongMessageWithoutItsMiddle)
+{
+    // The cut at the end falls inside the runner, which is then left out whole.
+    const std::string head = "'" + std::string(600, '9');
+    const std::string end = std::string(447, '8') + "\u00EB' is not a valid integer value."; // 479 units
+    const QString shown = ShownReportText(head + std::string(64000, '7') + "\U0001F3C3" + end);
+    EXPECT_LE(shown.size(), 1000);
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString(head.substr(0, 400))));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026) + QString::fromStdString(end))) << shown.right(500).toStdString();
+    EXPECT_TRUE(shown.isValidUtf16());
+    EXPECT_EQ(ShownReportText("Cannot save \"Zo\u00EB.html\"."), QStringLiteral("Cannot save \"Zo\u00EB.html\"."));
+
+    // The real box, answered as it opens.
+    QString boxText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        boxText = box->text();
+        box->accept();
+    });
+    Guarded([&] { throw Exception(head + std::string(64000, '7') + "\U0001F3C3" + end); });
+    EXPECT_EQ(boxText, shown);
 }
