@@ -2,6 +2,8 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
+
 namespace {
 
 // Digits after a hexadecimal prefix: one or more, at most 8 significant.
@@ -91,4 +93,15 @@ int HexDigitValue(char c)
 std::string IntToStr(std::int32_t value)
 {
     return std::to_string(value);
+}
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }

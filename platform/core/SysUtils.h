@@ -29,3 +29,10 @@ int HexDigitValue(char c);
 
 // Decimal text of value: "-" for a negative value, no leading zeros.
 std::string IntToStr(std::int32_t value);
+
+// The letter in lower case when it is an ASCII capital, else `c` as it is.
+char AsciiLower(char c);
+
+// Whether two texts are the same when ASCII letters are compared without
+// their case; every other byte compares as it is.
+bool SameText(std::string_view a, std::string_view b);

@@ -1,8 +1,8 @@
 #include "platform/core/TextEncoding.h"
 
 #include "platform/core/CodePageTable.h"
+#include "platform/core/SysUtils.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <unicode/ucnv.h>
@@ -39,11 +39,6 @@ const ChoiceNames& namesOf(EncodingChoice choice)
     return kChoices.front();
 }
 
-bool startsWith(std::string_view bytes, std::string_view mark)
-{
-    return bytes.substr(0, mark.size()) == mark;
-}
-
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
@@ -76,25 +71,29 @@ bool looksLikeUtf8(std::string_view window, bool cutByWindow)
     return nonAscii;
 }
 
-const char* icuName(TextEncoding encoding)
+struct EncodingNames {
+    TextEncoding encoding;
+    const char* name; // as the user reads it
+    const char* converter; // ICU's; none for the code page, whose table is the program's own
+};
+
+constexpr std::array<EncodingNames, 7> kEncodings {{
+    {TextEncoding::Windows1251, "Windows-1251", nullptr},
+    {TextEncoding::Utf8, "UTF-8", "UTF-8"},
+    {TextEncoding::Utf16LE, "UTF-16", "UTF-16LE"},
+    {TextEncoding::Utf16BE, "UTF-16", "UTF-16BE"},
+    {TextEncoding::Windows1252, "Windows-1252", "windows-1252"},
+    {TextEncoding::Iso8859_2, "ISO-8859-2", "ISO-8859-2"},
+    {TextEncoding::Koi8R, "KOI8-R", "KOI8-R"},
+}};
+
+const EncodingNames& namesOf(TextEncoding encoding)
 {
-    switch (encoding) {
-    case TextEncoding::Utf8:
-        return "UTF-8";
-    case TextEncoding::Utf16LE:
-        return "UTF-16LE";
-    case TextEncoding::Utf16BE:
-        return "UTF-16BE";
-    case TextEncoding::Windows1252:
-        return "windows-1252";
-    case TextEncoding::Iso8859_2:
-        return "ISO-8859-2";
-    case TextEncoding::Koi8R:
-        return "KOI8-R";
-    case TextEncoding::Windows1251:
-        break;
+    for (const EncodingNames& names : kEncodings) {
+        if (names.encoding == encoding)
+            return names;
     }
-    return nullptr;
+    return kEncodings.front();
 }
 
 } // namespace
@@ -112,14 +111,7 @@ const char* ChoiceShortName(EncodingChoice choice)
 bool ChoiceFromName(std::string_view name, EncodingChoice& choice)
 {
     for (const ChoiceNames& names : kChoices) {
-        const std::string_view candidate = names.shortName;
-        const bool same = candidate.size() == name.size()
-            && std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-                   const auto lower
-                       = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-                   return a == lower(b);
-               });
-        if (same) {
+        if (SameText(names.shortName, name)) {
             choice = names.choice;
             return true;
         }
@@ -129,22 +121,7 @@ bool ChoiceFromName(std::string_view name, EncodingChoice& choice)
 
 const char* EncodingName(TextEncoding encoding)
 {
-    switch (encoding) {
-    case TextEncoding::Windows1251:
-        return "Windows-1251";
-    case TextEncoding::Utf8:
-        return "UTF-8";
-    case TextEncoding::Utf16LE:
-    case TextEncoding::Utf16BE:
-        return "UTF-16";
-    case TextEncoding::Windows1252:
-        return "Windows-1252";
-    case TextEncoding::Iso8859_2:
-        return "ISO-8859-2";
-    case TextEncoding::Koi8R:
-        return "KOI8-R";
-    }
-    return "";
+    return namesOf(encoding).name;
 }
 
 EncodingDecision DecideEncoding(std::string_view head, bool more, EncodingChoice choice)
@@ -153,11 +130,11 @@ EncodingDecision DecideEncoding(std::string_view head, bool more, EncodingChoice
     case EncodingChoice::Automatic:
         break;
     case EncodingChoice::Utf8:
-        return {TextEncoding::Utf8, startsWith(head, kUtf8Mark) ? kUtf8Mark.size() : 0};
+        return {TextEncoding::Utf8, head.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0};
     case EncodingChoice::Utf16:
-        if (startsWith(head, kUtf16BEMark))
+        if (head.starts_with(kUtf16BEMark))
             return {TextEncoding::Utf16BE, kUtf16BEMark.size()};
-        return {TextEncoding::Utf16LE, startsWith(head, kUtf16LEMark) ? kUtf16LEMark.size() : 0};
+        return {TextEncoding::Utf16LE, head.starts_with(kUtf16LEMark) ? kUtf16LEMark.size() : 0};
     case EncodingChoice::Windows1251:
         return {TextEncoding::Windows1251, 0};
     case EncodingChoice::Windows1252:
@@ -168,11 +145,11 @@ EncodingDecision DecideEncoding(std::string_view head, bool more, EncodingChoice
         return {TextEncoding::Koi8R, 0};
     }
 
-    if (startsWith(head, kUtf8Mark))
+    if (head.starts_with(kUtf8Mark))
         return {TextEncoding::Utf8, kUtf8Mark.size()};
-    if (startsWith(head, kUtf16LEMark))
+    if (head.starts_with(kUtf16LEMark))
         return {TextEncoding::Utf16LE, kUtf16LEMark.size()};
-    if (startsWith(head, kUtf16BEMark))
+    if (head.starts_with(kUtf16BEMark))
         return {TextEncoding::Utf16BE, kUtf16BEMark.size()};
 
     std::string_view window = head.substr(0, kEncodingWindow);
@@ -200,7 +177,7 @@ struct TextDecoder::Converter {
 TextDecoder::TextDecoder(TextEncoding encoding)
     : m_encoding(encoding)
 {
-    const char* name = icuName(encoding);
+    const char* name = namesOf(encoding).converter;
     if (!name)
         return;
     m_converter = std::make_unique<Converter>();
