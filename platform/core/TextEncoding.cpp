@@ -3,6 +3,7 @@
 #include "platform/core/CodePageTable.h"
 #include "platform/core/SysUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <unicode/ucnv.h>
@@ -30,13 +31,19 @@ constexpr std::array<ChoiceNames, 7> kChoices {{
     {EncodingChoice::Koi8R, "KOI8-R", "koi8-r"},
 }};
 
+// The entry of a table whose `Key` is `value`; the first entry for a value
+// the table lacks.
+template <auto Key, class Entry, std::size_t N, class Value>
+const Entry& entryFor(const std::array<Entry, N>& table, Value value)
+{
+    const auto found
+        = std::find_if(table.begin(), table.end(), [&](const Entry& entry) { return entry.*Key == value; });
+    return found != table.end() ? *found : table.front();
+}
+
 const ChoiceNames& namesOf(EncodingChoice choice)
 {
-    for (const ChoiceNames& names : kChoices) {
-        if (names.choice == choice)
-            return names;
-    }
-    return kChoices.front();
+    return entryFor<&ChoiceNames::choice>(kChoices, choice);
 }
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -89,11 +96,7 @@ constexpr std::array<EncodingNames, 7> kEncodings {{
 
 const EncodingNames& namesOf(TextEncoding encoding)
 {
-    for (const EncodingNames& names : kEncodings) {
-        if (names.encoding == encoding)
-            return names;
-    }
-    return kEncodings.front();
+    return entryFor<&EncodingNames::encoding>(kEncodings, encoding);
 }
 
 } // namespace
