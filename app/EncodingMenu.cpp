@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <QPointer>
 
 namespace {
 
@@ -42,13 +41,7 @@ EncodingMenu::EncodingMenu(TForm1& form, FileFollower& follower)
     // The view's menu shows it; the window has no menu to put a submenu in.
     form.removeAction(m_menuAction);
 
-    const QPointer<EncodingMenu> self(this);
-    form.OnShowFile = [self, previous = form.OnShowFile](const std::string& fileName) {
-        if (previous)
-            previous(fileName);
-        if (self)
-            self->showFile(fileName);
-    };
+    AttachHandler(form.OnShowFile, this, [this](const std::string& fileName) { showFile(fileName); });
     m_shown = ShownResultsFile(form);
     refresh();
 }

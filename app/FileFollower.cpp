@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QFile>
-#include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 #include <cerrno>
@@ -45,14 +44,7 @@ FileFollower::FileFollower(TForm1& form)
 {
     // The choice saved at the last close; a store from before it existed,
     // or a value of another type, means on.
-    try {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_CURRENT_USER);
-        if (registry.OpenKey(TForm1::SettingsKey, false))
-            m_following = registry.ReadInteger(FollowValue) != 0;
-        registry.CloseKey();
-    } catch (...) {
-    }
+    ReadSavedSettings([this](TRegistry& registry) { m_following = registry.ReadInteger(FollowValue) != 0; });
 
     m_reload = new QAction(QStringLiteral("Reload"), this);
     // The window's shortcut, wherever the focus is in it.
@@ -73,19 +65,9 @@ FileFollower::FileFollower(TForm1& form)
     for (QScrollBar* bar : {form.QelRichEdit1->verticalScrollBar(), form.QelRichEdit1->horizontalScrollBar()})
         connect(bar, &QScrollBar::actionTriggered, this, [this] { m_userMoved = true; });
 
-    const QPointer<FileFollower> self(this);
-    form.OnShowFile = [self, previous = form.OnShowFile](const std::string& fileName) {
-        if (previous)
-            previous(fileName);
-        if (self)
-            self->showFile(fileName);
-    };
-    form.OnSaveSettings = [self, previous = form.OnSaveSettings](TRegistry& registry) {
-        if (previous)
-            previous(registry);
-        if (self)
-            registry.WriteInteger(FollowValue, self->m_following ? 1 : 0);
-    };
+    AttachHandler(form.OnShowFile, this, [this](const std::string& fileName) { showFile(fileName); });
+    AttachHandler(form.OnSaveSettings, this,
+        [this](TRegistry& registry) { registry.WriteInteger(FollowValue, m_following ? 1 : 0); });
 
     m_watch.OnChange = [this](const FolderWatch::Change& change) { changed(change); };
     m_settle.setSingleShot(true);

@@ -298,6 +298,18 @@ void TForm1::FormCreate(TObject*)
     registry.CloseKey();
 }
 
+void ReadSavedSettings(const std::function<void(TRegistry& Registry)>& read)
+{
+    try {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_CURRENT_USER);
+        if (registry.OpenKey(TForm1::SettingsKey, false))
+            read(registry);
+        registry.CloseKey();
+    } catch (...) {
+    }
+}
+
 void TForm1::FormClose(TObject*, TCloseAction&)
 {
     TRegistry registry;

@@ -4,9 +4,11 @@
 #include "platform/widgets/Form.h"
 #include "results/ResultsDisplay.h"
 
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 class TQelDriveComboBox;
 class TQelDirectoryListBox;
@@ -68,6 +70,26 @@ public:
 };
 
 extern TForm1* Form1;
+
+// Attaches `handler` to one of the window's hooks (OnShowFile, ...), after
+// what is attached already, for as long as `owner` lives.
+template <class... Args>
+void AttachHandler(
+    std::function<void(Args...)>& hook, QObject* owner, std::type_identity_t<std::function<void(Args...)>> handler)
+{
+    hook = [previous = hook, owner = QPointer<QObject>(owner), handler = std::move(handler)](Args... args) {
+        if (previous)
+            previous(args...);
+        if (owner)
+            handler(args...);
+    };
+}
+
+// Calls `read` with the window's key of the per-user store open, as it was
+// saved at the last close. Nothing is called when there is no such key; a
+// value that is missing or of another type ends the read, and what `read`
+// had not set by then keeps its default.
+void ReadSavedSettings(const std::function<void(TRegistry& Registry)>& read);
 
 // Moving the lists to a file's folder shows that folder's first file on the
 // way, and an error of that file ends the move before the file itself is

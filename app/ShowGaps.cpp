@@ -7,7 +7,6 @@
 #include "platform/core/Registry.h"
 
 #include <QAction>
-#include <QPointer>
 
 ShowGaps::ShowGaps(TForm1& form, FileFollower& follower)
     : QObject(&form)
@@ -16,14 +15,7 @@ ShowGaps::ShowGaps(TForm1& form, FileFollower& follower)
 {
     // The choice saved at the last close; none, or a value of another type, is off.
     bool shown = false;
-    try {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_CURRENT_USER);
-        if (registry.OpenKey(TForm1::SettingsKey, false))
-            shown = registry.ReadBool(GapsValue);
-        registry.CloseKey();
-    } catch (...) {
-    }
+    ReadSavedSettings([&shown](TRegistry& registry) { shown = registry.ReadBool(GapsValue); });
 
     m_action = new QAction(QStringLiteral("Show gaps"), this);
     m_action->setCheckable(true);
@@ -31,13 +23,7 @@ ShowGaps::ShowGaps(TForm1& form, FileFollower& follower)
     connect(m_action, &QAction::toggled, this, &ShowGaps::SetShown);
     form.QelRichEdit1->addAction(m_action);
 
-    const QPointer<ShowGaps> self(this);
-    form.OnSaveSettings = [self, previous = form.OnSaveSettings](TRegistry& registry) {
-        if (previous)
-            previous(registry);
-        if (self)
-            registry.WriteBool(GapsValue, self->Shown());
-    };
+    AttachHandler(form.OnSaveSettings, this, [this](TRegistry& registry) { registry.WriteBool(GapsValue, Shown()); });
 
     // The file restored with the window was read before this was attached.
     form.ShownResultsOptions.gaps = shown;
