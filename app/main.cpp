@@ -57,9 +57,8 @@ int main(int argc, char** argv)
         // The problem names the argument as given, and an argument can be a
         // downloaded file's name from a shell glob: on a terminal its control
         // characters are shown, not obeyed.
-        const Controls controls = ::isatty(STDERR_FILENO) ? Controls::Shown : Controls::Kept;
         std::fprintf(stderr, "ranqor: %s\nTry 'ranqor --help' for more information.\n",
-            Utf8Text(commandLine.problem, controls).c_str());
+            Utf8Text(commandLine.problem, ControlsFor(STDERR_FILENO)).c_str());
         return 2;
     }
     case CommandLine::Action::Open:

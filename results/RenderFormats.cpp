@@ -5,6 +5,7 @@
 #include "platform/core/Unicode.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +153,11 @@ void appendJsonString(std::string& out, std::string_view utf8)
 }
 
 } // namespace
+
+Controls ControlsFor(int fd)
+{
+    return ::isatty(fd) ? Controls::Shown : Controls::Kept;
+}
 
 std::string Utf8Text(std::string_view utf8, Controls controls)
 {

@@ -20,6 +20,9 @@ enum class Controls {
     Shown, // as their pictures: the text goes to a terminal
 };
 
+// Shown when the open file `fd` is a terminal, kept otherwise.
+Controls ControlsFor(int fd);
+
 // The plain lines, each ended by "\n".
 std::string RenderText(const RichEditDocument& doc, Controls controls);
 

@@ -136,17 +136,10 @@ std::string usageText()
     return text;
 }
 
-// Arguments and file names come from outside too (a shell glob over
-// downloaded files), so what stands in an error on a terminal is shown.
-Controls stderrControls()
-{
-    return ::isatty(STDERR_FILENO) ? Controls::Shown : Controls::Kept;
-}
-
 int usageError(const std::string& problem)
 {
     std::fprintf(stderr, "ranqor-render: %s\nTry 'ranqor-render --help' for more information.\n",
-        Utf8Text(problem, stderrControls()).c_str());
+        Utf8Text(problem, ControlsFor(STDERR_FILENO)).c_str());
     return 2;
 }
 
@@ -241,7 +234,7 @@ int main(int argc, char** argv)
         const bool written = writeAll(output);
         if (error) {
             // Written whole: a NUL in the message is data too.
-            const Controls controls = stderrControls();
+            const Controls controls = ControlsFor(STDERR_FILENO);
             const std::string line
                 = "ranqor-render: " + Utf8Text(file, controls) + ": " + Utf8Text(error->Message(), controls) + "\n";
             std::fwrite(line.data(), 1, line.size(), stderr);
