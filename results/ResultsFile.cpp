@@ -134,16 +134,7 @@ bool ResultsFile::fill()
             }
             continue;
         }
-        std::size_t n = 0;
-        if (!m_headEndsFile) {
-            ssize_t got;
-            do {
-                got = ::read(m_fd, m_buffer.get(), kBufferSize);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0)
-                throw EInOutError::FromErrno(errno);
-            n = static_cast<std::size_t>(got);
-        }
+        const std::size_t n = m_headEndsFile ? 0 : readBytes(m_buffer.get(), kBufferSize);
         // At the end a sequence left unfinished is a fault, shown as such.
         m_flushed = n == 0;
         m_decoder->Decode(std::string_view(m_buffer.get(), n), m_flushed, m_chars);

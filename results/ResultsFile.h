@@ -49,6 +49,7 @@ public:
     void Close();
 
 private:
+    // Up to `count` bytes, fewer only at the end of the file.
     std::size_t readBytes(char* into, std::size_t count);
     bool fill();
 
