@@ -21,9 +21,10 @@ bool isHex(char c)
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// Rewrites the destination codes of one map section: every <XXXX> after the
-// first on a line of a bfchar section, and every code in the [ ] arrays of a
-// bfrange section (a range without an array keeps its start).
+// Rewrites the destination codes of one map section: every hexadecimal code
+// in angle brackets after the first on a line of a bfchar section, and every
+// code in the [ ] arrays of a bfrange section (a range without an array keeps
+// its start).
 void mendSection(char* begin, char* end, bool ranges)
 {
     bool inArray = false;
