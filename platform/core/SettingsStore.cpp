@@ -2,11 +2,13 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/Unicode.h"
 
 #include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unicode/utf8.h>
 
 namespace {
 
@@ -32,30 +34,21 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
     });
 }
 
-// The length of the well-formed UTF-8 sequence that starts `s`, or 0.
-std::size_t utf8Length(std::string_view s)
+// The length of the well-formed UTF-8 sequence that starts `s`, or 0; with
+// `character`, the character it stands for.
+std::size_t utf8Length(std::string_view s, char32_t* character = nullptr)
 {
     if (s.empty())
         return 0;
-    const auto b = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-    const auto tail = [&](std::size_t i) { return b(i) >= 0x80 && b(i) <= 0xBF; };
-    const unsigned lead = b(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return tail(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        // No overlong forms, no surrogates.
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return b(1) >= low && b(1) <= high && tail(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return b(1) >= low && b(1) <= high && tail(2) && tail(3) ? 4 : 0;
-    }
-    return 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    int32_t length = 0;
+    UChar32 c;
+    U8_NEXT(bytes, length, static_cast<int32_t>(std::min<std::size_t>(s.size(), U8_MAX_LENGTH)), c);
+    if (c < 0)
+        return 0;
+    if (character)
+        *character = static_cast<char32_t>(c);
+    return static_cast<std::size_t>(length);
 }
 
 bool isAscii(std::string_view s)
@@ -107,19 +100,16 @@ std::string fold(std::string_view name)
             ++i;
             continue;
         }
-        std::size_t end = i;
-        for (std::size_t length; end < name.size() && static_cast<unsigned char>(name[end]) >= 0x80
-             && (length = utf8Length(name.substr(end))) > 0;)
-            end += length;
-        if (end == i) {
+        char32_t letter = 0;
+        const std::size_t length = utf8Length(name.substr(i), &letter);
+        if (length == 0) {
             out += '\xFF';
             out += c;
             ++i;
             continue;
         }
-        const QString letters = QString::fromUtf8(name.data() + i, static_cast<qsizetype>(end - i));
-        out += letters.toCaseFolded().toStdString();
-        i = end;
+        AppendUtf8(out, FoldCase(letter));
+        i += length;
     }
     return out;
 }
