@@ -44,7 +44,7 @@ FileFollower::FileFollower(TForm1& form)
 {
     // The choice saved at the last close; a store from before it existed,
     // or a value of another type, means on.
-    ReadSavedSettings([this](TRegistry& registry) { m_following = registry.ReadInteger(FollowValue) != 0; });
+    ReadSavedSettings([this](TRegistry& registry) { m_following = registry.ReadBool(FollowValue); });
 
     m_reload = new QAction(QStringLiteral("Reload"), this);
     // The window's shortcut, wherever the focus is in it.
@@ -66,8 +66,8 @@ FileFollower::FileFollower(TForm1& form)
         connect(bar, &QScrollBar::actionTriggered, this, [this] { m_userMoved = true; });
 
     AttachHandler(form.OnShowFile, this, [this](const std::string& fileName) { showFile(fileName); });
-    AttachHandler(form.OnSaveSettings, this,
-        [this](TRegistry& registry) { registry.WriteInteger(FollowValue, m_following ? 1 : 0); });
+    AttachHandler(
+        form.OnSaveSettings, this, [this](TRegistry& registry) { registry.WriteBool(FollowValue, m_following); });
 
     m_watch.OnChange = [this](const FolderWatch::Change& change) { changed(change); };
     m_settle.setSingleShot(true);

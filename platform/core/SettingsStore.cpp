@@ -26,14 +26,6 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // The length of the well-formed UTF-8 sequence that starts `s`, or 0; with
 // `character`, the character it stands for.
 std::size_t utf8Length(std::string_view s, char32_t* character = nullptr)
@@ -96,7 +88,7 @@ std::string fold(std::string_view name)
     for (std::size_t i = 0; i < name.size();) {
         const char c = name[i];
         if (static_cast<unsigned char>(c) < 0x80) {
-            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            out += AsciiLower(c);
             ++i;
             continue;
         }
@@ -218,7 +210,7 @@ public:
     // Keywords ignore letter case: a person may type DWORD.
     bool TakeWord(std::string_view word)
     {
-        if (m_text.size() - m_pos < word.size() || !equalsIgnoringAsciiCase(m_text.substr(m_pos, word.size()), word))
+        if (m_text.size() - m_pos < word.size() || !SameText(m_text.substr(m_pos, word.size()), word))
             return false;
         m_pos += word.size();
         return true;
@@ -625,7 +617,7 @@ bool SettingsStore::parseLine(std::string_view line, ParseState& state)
             state.key = create(*path);
         return withinEntries(state);
     }
-    if (!state.keySeen && equalsIgnoringAsciiCase(line, Mark)) {
+    if (!state.keySeen && SameText(line, Mark)) {
         state.marked = true;
         return true;
     }
