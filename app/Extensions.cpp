@@ -1,14 +1,14 @@
 #include "app/Extensions.h"
 
-#include "app/ControlNames.h"
-#include "app/DropOpener.h"
-#include "app/EncodingMenu.h"
-#include "app/FileFollower.h"
-#include "app/FindBar.h"
-#include "app/Main.h"
-#include "app/ResultsExport.h"
-#include "app/ResultsPrint.h"
-#include "app/ShowGaps.h"
+#include "features/encoding/EncodingMenu.h"
+#include "features/export/ResultsExport.h"
+#include "features/export/ResultsPrint.h"
+#include "features/find/FindBar.h"
+#include "features/follow/FileFollower.h"
+#include "features/gaps/ShowGaps.h"
+#include "features/open/DropOpener.h"
+#include "window/ControlNames.h"
+#include "window/Main.h"
 
 void AttachExtensions(TForm1& form)
 {
@@ -18,6 +18,8 @@ void AttachExtensions(TForm1& form)
     new ResultsExport(form);
     new ResultsPrint(form);
     auto* follower = new FileFollower(form);
-    new EncodingMenu(form, *follower);
-    new ShowGaps(form, *follower);
+    // Both read the shown file again keeping the user's place, as following does.
+    const auto rereadShown = [follower] { follower->RereadShown(); };
+    new EncodingMenu(form, rereadShown);
+    new ShowGaps(form, rereadShown);
 }

@@ -1,12 +1,12 @@
-#include "app/Main.h"
+#include "window/Main.h"
 
-#include "app/CommandLine.h"
+#include "Version.h"
 #include "app/Extensions.h"
-#include "app/OpenPath.h"
-#include "app/WindowIcon.h"
-#include "packaging/VersionNotice.h"
+#include "features/open/CommandLine.h"
+#include "features/open/OpenPath.h"
 #include "platform/widgets/Application.h"
 #include "results/RenderFormats.h"
+#include "window/WindowIcon.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     case CommandLine::Action::Version:
-        std::printf("ranqor %s\n%s", RANQOR_VERSION, kVersionNotice);
+        std::printf("ranqor %s\n%s", kVersion, kVersionNotice);
         return 0;
     case CommandLine::Action::Usage: {
         // The problem names the argument as given, and an argument can be a

@@ -4,7 +4,7 @@
 //   bench_gui_find_export [benchmark options]
 
 #include "GuiBenchmarkMain.h"
-#include "app/ResultsPages.h"
+#include "features/export/ResultsPages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextSearch.h"
 #include "platform/widgets/RichEdit.h"

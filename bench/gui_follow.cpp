@@ -18,16 +18,16 @@
 // point into a temporary folder. Idle cost is measured on the real program
 // by bench/follow_idle.sh.
 
-#include "app/FileFollower.h"
-#include "app/Main.h"
-#include "app/OpenPath.h"
 #include "controls/QelLabel.h"
 #include "controls/QelRichEdit.h"
+#include "features/follow/FileFollower.h"
+#include "features/open/OpenPath.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
 #include "platform/widgets/Application.h"
 #include "results/ResultsDisplay.h"
+#include "window/Main.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -14,12 +14,12 @@
 //
 //   bench_gui_render [--runs N]
 
-#include "app/Main.h"
 #include "controls/QelDirectoryListBox.h"
 #include "controls/QelFileListBox.h"
 #include "controls/QelLabel.h"
 #include "controls/QelRichEdit.h"
 #include "platform/widgets/Application.h"
+#include "window/Main.h"
 
 #include <QApplication>
 #include <QDir>

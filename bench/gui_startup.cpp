@@ -19,9 +19,9 @@
 
 #ifndef MINIMAL_WINDOW
 #include "app/Extensions.h"
-#include "app/Main.h"
-#include "app/WindowIcon.h"
 #include "platform/widgets/Application.h"
+#include "window/Main.h"
+#include "window/WindowIcon.h"
 
 #include <QIcon>
 #endif

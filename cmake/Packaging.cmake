@@ -47,13 +47,13 @@ install(FILES ${RANQOR_PACKAGING_DIR}/debian/copyright ${RANQOR_GENERATED_DIR}/c
 install(FILES ${RANQOR_PACKAGING_DIR}/debian/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ranqor)
 
-# The window's icon is the installed PNG sizes, compiled in as ":/ranqor/<size>.png". ranqor_gui is
+# The window's icon is the installed PNG sizes, compiled in as ":/ranqor/<size>.png". ranqor_window is
 # a static library, so the program must call Q_INIT_RESOURCE(ranqor) for the linker to keep it.
 # The first resource format holds no file times: later ones would put each PNG's time of checkout
 # into the program, and two checkouts of one commit would build different binaries.
-set_property(TARGET ranqor_gui PROPERTY AUTORCC ON)
-set_property(TARGET ranqor_gui PROPERTY AUTORCC_OPTIONS --format-version 1)
-target_sources(ranqor_gui PRIVATE ${RANQOR_PACKAGING_DIR}/ranqor.qrc)
+set_property(TARGET ranqor_window PROPERTY AUTORCC ON)
+set_property(TARGET ranqor_window PROPERTY AUTORCC_OPTIONS --format-version 1)
+target_sources(ranqor_window PRIVATE ${RANQOR_PACKAGING_DIR}/ranqor.qrc)
 
 if(RANQOR_TESTS)
   find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
@@ -104,7 +104,7 @@ if(RANQOR_TESTS)
   endif()
 
   add_executable(test_packaging_icons ${RANQOR_PACKAGING_DIR}/IconCheck.cpp)
-  target_link_libraries(test_packaging_icons PRIVATE ranqor_gui)
+  target_link_libraries(test_packaging_icons PRIVATE ranqor_window)
   add_test(NAME ApplicationIcon.RendersAndHasItsSizes
     COMMAND test_packaging_icons ${RANQOR_PACKAGING_DIR})
   set_tests_properties(ApplicationIcon.RendersAndHasItsSizes PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -4,10 +4,10 @@
 // no box ever opens. Findings: a crash, a sanitizer report, an exception that is not
 // the program's own, or an input that takes longer than the fuzzer allows.
 
-#include "app/Main.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ErrorReport.h"
+#include "window/Main.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Checks the application icon the window shows and the PNG sizes that get installed: the icon
 // resources must be linked in and render at their sizes, and every PNG must have the size of the
 // folder it is installed to (the icon theme trusts the folder name).
-#include "app/WindowIcon.h"
+#include "window/WindowIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>

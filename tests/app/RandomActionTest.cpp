@@ -1,9 +1,9 @@
-#include "app/AppFixture.h"
 #include "app/Extensions.h"
 #include "app/RandomRun.h"
-#include "app/ResultsPrint.h"
 #include "controls/QelDriveComboBox.h"
+#include "features/export/ResultsPrint.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "window/AppFixture.h"
 
 #include <QAbstractItemView>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/AppFixture.h"
 #include "app/Extensions.h"
-#include "app/WindowIcon.h"
+#include "window/AppFixture.h"
+#include "window/WindowIcon.h"
 
 #include <QApplication>
 #include <QEvent>

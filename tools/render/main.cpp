@@ -10,7 +10,7 @@
 // pictures, so a file cannot drive it. Each stream is judged on its own:
 // text written to a pipe or file is data and stays exact.
 
-#include "packaging/VersionNotice.h"
+#include "Version.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 #include "results/RenderFormats.h"
@@ -204,7 +204,7 @@ int main(int argc, char** argv)
         std::fputs(usageText().c_str(), stdout);
         return 0;
     case Request::Action::Version:
-        std::printf("ranqor-render %s\n%s", RANQOR_VERSION, kVersionNotice);
+        std::printf("ranqor-render %s\n%s", kVersion, kVersionNotice);
         return 0;
     case Request::Action::Render:
         break;

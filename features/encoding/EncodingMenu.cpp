@@ -1,0 +1,87 @@
+#include "features/encoding/EncodingMenu.h"
+
+#include "controls/QelRichEdit.h"
+#include "window/Main.h"
+#include "window/ShownResults.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+namespace {
+
+constexpr EncodingChoice kChoices[] = {EncodingChoice::Automatic, EncodingChoice::Utf8, EncodingChoice::Utf16,
+    EncodingChoice::Windows1251, EncodingChoice::Windows1252, EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
+
+} // namespace
+
+EncodingMenu::EncodingMenu(TForm1& form, std::function<void()> rereadShown)
+    : QObject(&form)
+    , m_form(form)
+    , m_rereadShown(std::move(rereadShown))
+{
+    m_menu = new QMenu(QStringLiteral("Encoding"), form.QelRichEdit1);
+    m_menu->setObjectName(QStringLiteral("EncodingMenu"));
+    m_group = new QActionGroup(this);
+    for (EncodingChoice choice : kChoices) {
+        QAction* action = m_menu->addAction(QString::fromUtf8(ChoiceName(choice)));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(choice));
+        m_group->addAction(action);
+        // Triggered, not toggled: choosing the entry already checked reads
+        // nothing again.
+        connect(action, &QAction::triggered, this, [this, choice] { Choose(choice); });
+        if (choice == EncodingChoice::Automatic)
+            m_menu->addSeparator();
+    }
+    m_menuAction = m_menu->menuAction();
+    connect(m_menu, &QMenu::aboutToShow, this, &EncodingMenu::refresh);
+    OfferForShownResults(form, m_menuAction);
+    // The view's menu shows it; the window has no menu to put a submenu in.
+    form.removeAction(m_menuAction);
+
+    AttachHandler(form.OnShowFile, this, [this](const std::string& fileName) { showFile(fileName); });
+    m_shown = ShownResultsFile(form);
+    refresh();
+}
+
+QAction* EncodingMenu::ChoiceAction(EncodingChoice choice) const
+{
+    for (QAction* action : m_group->actions()) {
+        if (action->data().toInt() == static_cast<int>(choice))
+            return action;
+    }
+    return nullptr;
+}
+
+EncodingChoice EncodingMenu::Choice() const
+{
+    return m_form.ShownResultsOptions.encoding;
+}
+
+void EncodingMenu::Choose(EncodingChoice choice)
+{
+    if (choice != Choice()) {
+        m_form.ShownResultsOptions.encoding = choice;
+        m_rereadShown();
+    }
+    refresh();
+}
+
+void EncodingMenu::showFile(const std::string& fileName)
+{
+    // Another file is read as it decides; the same one, chosen again or
+    // read again, keeps the choice.
+    if (fileName != m_shown)
+        m_form.ShownResultsOptions.encoding = EncodingChoice::Automatic;
+    m_shown = fileName;
+}
+
+void EncodingMenu::refresh()
+{
+    QString automatic = QString::fromUtf8(ChoiceName(EncodingChoice::Automatic));
+    if (Choice() == EncodingChoice::Automatic && m_form.ShownEncoding && !m_shown.empty())
+        automatic += QStringLiteral(" (%1)").arg(QString::fromUtf8(EncodingName(*m_form.ShownEncoding)));
+    ChoiceAction(EncodingChoice::Automatic)->setText(automatic);
+    ChoiceAction(Choice())->setChecked(true);
+}

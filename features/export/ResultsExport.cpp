@@ -1,0 +1,178 @@
+#include "features/export/ResultsExport.h"
+
+#include "controls/QelRichEdit.h"
+#include "features/export/PdfText.h"
+#include "features/export/ResultsPages.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FileSystem.h"
+#include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/Question.h"
+#include "results/RenderFormats.h"
+#include "window/Main.h"
+#include "window/ShownResults.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+
+constexpr const char* kHtmlFilter = "HTML page (*.html *.htm)";
+constexpr const char* kPdfFilter = "PDF document (*.pdf)";
+
+const char* extensionOf(ResultsExport::Format format)
+{
+    return format == ResultsExport::Format::Pdf ? ".pdf" : ".html";
+}
+
+QString decoded(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string encoded(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The name of a file as a message shows it.
+std::string shownName(const std::string& path)
+{
+    return QStringLiteral("\"%1\"").arg(decoded(FileSystem::NameOf(path))).toStdString();
+}
+
+// The platform's save dialog. The extension the name is given decides the
+// format; a name without one of ours takes the chosen type's.
+std::optional<ResultsExport::Target> askForTarget(QWidget* parent, const ResultsExport::Target& suggested)
+{
+    const QString html = QString::fromLatin1(kHtmlFilter);
+    const QString pdf = QString::fromLatin1(kPdfFilter);
+    QString filter = suggested.format == ResultsExport::Format::Pdf ? pdf : html;
+    // The question about an existing file is asked once, by the export itself,
+    // also when the extension was added to the typed name.
+    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), decoded(suggested.path),
+        html + QStringLiteral(";;") + pdf, &filter, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return ResultsExport::Target {encoded(chosen), ResultsExport::Format::Pdf};
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return ResultsExport::Target {encoded(chosen), ResultsExport::Format::Html};
+    const ResultsExport::Format format = filter == pdf ? ResultsExport::Format::Pdf : ResultsExport::Format::Html;
+    return ResultsExport::Target {encoded(chosen) + extensionOf(format), format};
+}
+
+} // namespace
+
+ResultsExport::ResultsExport(TForm1& form)
+    : QObject(&form)
+    , m_form(form)
+{
+    m_action = new QAction(QStringLiteral("&Export…"), this);
+    m_action->setObjectName(QStringLiteral("ExportAction"));
+    m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    ChooseTarget = [this](const Target& suggested) { return askForTarget(&m_form, suggested); };
+    connect(m_action, &QAction::triggered, this, [this] { Guarded([this] { Run(); }); });
+
+    OfferForShownResults(form, m_action);
+}
+
+ResultsExport::Target ResultsExport::Suggested() const
+{
+    const std::string file = ShownResultsFile(m_form);
+    std::string name = FileSystem::NameOf(file);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return {FileSystem::Join(FileSystem::ParentOf(file), name + extensionOf(m_lastFormat)), m_lastFormat};
+}
+
+void ResultsExport::Run()
+{
+    if (!m_action->isEnabled())
+        return;
+    std::optional<Target> target = ChooseTarget(Suggested());
+    // "No" to replacing a file goes back to the save dialog with the name
+    // kept, as the desktop's own save dialogs do: the user picks another
+    // name or cancels there.
+    while (target && refusedReplacing(*target))
+        target = ChooseTarget(*target);
+    if (target)
+        write(*target);
+}
+
+bool ResultsExport::Export(const Target& target)
+{
+    return !refusedReplacing(target) && write(target);
+}
+
+bool ResultsExport::refusedReplacing(const Target& target) const
+{
+    const QFileInfo info(decoded(target.path));
+    return info.exists() && !info.isDir()
+        && !AskYesNo(shownName(target.path) + " already exists.\nDo you want to replace it?");
+}
+
+bool ResultsExport::write(const Target& target)
+{
+    bool written = false;
+    Guarded([&] {
+        const QString path = decoded(target.path);
+        if (QFileInfo(path).isDir())
+            throw Exception("Cannot save " + shownName(target.path) + ": it is a folder");
+        // Written whole or not at all: the temporary file goes with the
+        // QSaveFile unless it was renamed over the target.
+        QSaveFile file(path);
+        auto failed = [&] {
+            return Exception("Cannot save " + shownName(target.path) + ": " + file.errorString().toStdString());
+        };
+        // Unbuffered: the data is written in one go, and a buffer written
+        // out later could fail without a reason.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw failed();
+        // A write that stores only part of the data reports nothing; the
+        // next one, which then stores nothing, gives the reason.
+        const QByteArray data = contents(target.format);
+        for (qint64 done = 0; done < data.size();) {
+            const qint64 written = file.write(data.constData() + done, data.size() - done);
+            if (written <= 0)
+                throw failed();
+            done += written;
+        }
+        if (!file.commit())
+            throw failed();
+        m_lastFormat = target.format;
+        written = true;
+    });
+    return written;
+}
+
+QByteArray ResultsExport::contents(Format format) const
+{
+    const RichEditDocument& doc = m_form.QelRichEdit1->Document();
+    if (format == Format::Html) {
+        // The title as ranqor-render gives it: the file's name, as it is spelled on disk.
+        return QByteArray::fromStdString(RenderHtml(doc, FileSystem::NameOf(ShownResultsFile(m_form))));
+    }
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    const QString title = ShownResultsName(m_form);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Ranqor"));
+    // The paper of the reader's country.
+    writer.setPageSize(
+        QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    PaintResultsPages(*m_form.QelRichEdit1, title, writer);
+    MendPdfTextMaps(pdf);
+    return pdf;
+}

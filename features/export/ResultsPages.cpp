@@ -1,0 +1,248 @@
+#include "features/export/ResultsPages.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Unicode.h"
+#include "platform/widgets/RichEdit.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Points per pixel of the screen the view's sizes are given for.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
+
+class Pages final {
+public:
+    Pages(const TRichEdit& view, const QString& title, QPagedPaintDevice& device)
+        : m_view(view)
+        , m_doc(view.Document())
+        , m_title(title)
+        , m_device(device)
+        , m_lineStarts(view.Document().LineStarts())
+    {
+        // The view's font at the size it has on the screen.
+        m_font = view.font();
+        if (m_font.pixelSize() > 0)
+            m_font.setPointSizeF(m_font.pixelSize() * kPointsPerPixel);
+        m_headerFont = QApplication::font();
+        m_headerFont.setPointSizeF(std::max(m_font.pointSizeF(), 9.0));
+
+        const QFontMetricsF body(m_font, &m_device);
+        const QFontMetricsF header(m_headerFont, &m_device);
+        m_rowHeight = std::ceil(body.height());
+        m_headerHeight = std::ceil(header.height() * 1.75);
+        const QRect paper = device.pageLayout().paintRectPixels(device.logicalDpiY());
+        m_width = paper.width();
+        m_rowsPerPage = std::max(1, static_cast<int>((paper.height() - m_headerHeight) / m_rowHeight));
+
+        int rows = 0;
+        for (int line = 0; line < lineCount(); ++line) {
+            rows += layout(line)->lineCount();
+            m_mayHoldPictures.push_back(mayHoldPictures(characters(line)));
+        }
+        m_pageCount = std::max(1, (rows + m_rowsPerPage - 1) / m_rowsPerPage);
+    }
+
+    int PageCount() const { return m_pageCount; }
+
+    void Paint(int first, int last)
+    {
+        first = first > 0 ? first : 1;
+        last = last > 0 ? std::min(last, m_pageCount) : m_pageCount;
+        QPainter painter;
+        if (!painter.begin(&m_device))
+            throw Exception("The printer could not be started");
+        int page = 1;
+        int row = 0;
+        bool painted = false;
+        auto startPage = [&] {
+            if (page < first || page > last)
+                return;
+            if (painted)
+                m_device.newPage();
+            painted = true;
+            paintHeader(painter, page);
+        };
+        startPage();
+        for (int line = 0; line < lineCount() && page <= last; ++line) {
+            const std::unique_ptr<QTextLayout> text = layout(line);
+            for (int i = 0; i < text->lineCount(); ++i) {
+                if (row == m_rowsPerPage) {
+                    ++page;
+                    row = 0;
+                    if (page > last)
+                        break;
+                    startPage();
+                }
+                if (page >= first) {
+                    // The layout's line drawn at the row's place on the page.
+                    const QTextLine textLine = text->lineAt(i);
+                    const QPointF origin(0, m_headerHeight + row * m_rowHeight - textLine.y());
+                    textLine.draw(&painter, origin);
+                    if (m_mayHoldPictures[static_cast<std::size_t>(line)])
+                        drawPictureGlyphs(painter, textLine, origin);
+                }
+                ++row;
+            }
+        }
+        painter.end();
+    }
+
+private:
+    // Glyphs of colour fonts (emoji) are pictures without an outline, which
+    // a PDF page cannot hold as text: Qt's writer leaves their place empty.
+    // They are drawn there as the pictures they are, as the screen shows them.
+    // Only lines with emoji can hold them.
+    static bool mayHoldPictures(std::u32string_view line)
+    {
+        return std::any_of(line.begin(), line.end(), IsEmojiPresentation);
+    }
+
+    // A colour bitmap face (CBDT or sbix tables): its glyphs are pictures.
+    static bool isPictureFont(const QRawFont& font)
+    {
+        static std::map<QString, bool> known;
+        const auto [it, added] = known.try_emplace(font.familyName() + QLatin1Char('|') + font.styleName());
+        if (added)
+            it->second = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
+        return it->second;
+    }
+
+    static void drawPictureGlyphs(QPainter& painter, const QTextLine& line, QPointF origin)
+    {
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            if (!isPictureFont(font))
+                continue;
+            // The same face at the same size, as a picture takes it: the
+            // page's own font draws no colour into a picture.
+            QFont face(font.familyName());
+            face.setStyleName(font.styleName());
+            QRawFont pictureFont = QRawFont::fromFont(face);
+            if (pictureFont.familyName() != font.familyName())
+                continue;
+            pictureFont.setPixelSize(font.pixelSize());
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype k = 0; k < glyphs.size(); ++k) {
+                const QRect cell = pictureFont.boundingRect(glyphs[k]).toAlignedRect();
+                if (cell.isEmpty())
+                    continue; // a space
+                QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
+                picture.fill(Qt::transparent);
+                QGlyphRun glyph;
+                glyph.setRawFont(pictureFont);
+                glyph.setGlyphIndexes({glyphs[k]});
+                glyph.setPositions({-QPointF(cell.topLeft())});
+                QPainter onPicture(&picture);
+                onPicture.drawGlyphRun(QPointF(0, 0), glyph);
+                onPicture.end();
+                painter.drawImage(QRectF(origin + positions[k] + cell.topLeft(), cell.size()), picture);
+            }
+        }
+    }
+
+    // The lines of the document; a final empty line is no line of its own.
+    int lineCount() const
+    {
+        const int count = static_cast<int>(m_lineStarts.size());
+        return count > 0 && m_lineStarts.back() == m_doc.Length() ? count - 1 : count;
+    }
+
+    // The characters of a line, without its line break.
+    std::u32string_view characters(int line) const
+    {
+        const int start = m_lineStarts[static_cast<std::size_t>(line)];
+        const int end = line + 1 < static_cast<int>(m_lineStarts.size())
+            ? m_lineStarts[static_cast<std::size_t>(line) + 1] - 2
+            : m_doc.Length();
+        return std::u32string_view(m_doc.Text())
+            .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    }
+
+    std::unique_ptr<QTextLayout> layout(int line) const
+    {
+        const int start = m_lineStarts[static_cast<std::size_t>(line)];
+        const int end = start + static_cast<int>(characters(line).size());
+        const std::u32string_view characters = this->characters(line);
+        auto text = std::make_unique<QTextLayout>(ToQString(characters), m_font, &m_device);
+        // Qt counts UTF-16 units: a character outside the Basic Multilingual
+        // Plane is two of them.
+        std::vector<int> units {0};
+        units.reserve(characters.size() + 1);
+        for (char32_t c : characters)
+            units.push_back(units.back() + (c > 0xFFFF ? 2 : 1));
+        QList<QTextLayout::FormatRange> formats;
+        m_doc.ForEachRun(start, end, [&](int from, int to, const CharAttributes& attributes) {
+            const int first = units[static_cast<std::size_t>(from - start)];
+            formats.append({first, units[static_cast<std::size_t>(to - start)] - first, m_view.CharFormat(attributes)});
+        });
+        text->setFormats(formats);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        text->setTextOption(option);
+        text->beginLayout();
+        double y = 0;
+        for (QTextLine row = text->createLine(); row.isValid(); row = text->createLine()) {
+            row.setLineWidth(m_width);
+            row.setPosition(QPointF(0, y));
+            y += m_rowHeight;
+        }
+        text->endLayout();
+        return text;
+    }
+
+    void paintHeader(QPainter& painter, int page) const
+    {
+        const QFontMetricsF metrics(m_headerFont, &m_device);
+        const QRectF band(0, 0, m_width, metrics.height());
+        const QString number = QStringLiteral("Page %1 of %2").arg(page).arg(m_pageCount);
+        painter.save();
+        painter.setFont(m_headerFont);
+        painter.setPen(Qt::black);
+        const double numberWidth = metrics.horizontalAdvance(number) + metrics.averageCharWidth() * 2;
+        const QString title = metrics.elidedText(m_title, Qt::ElideMiddle, std::max(0.0, m_width - numberWidth));
+        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, number);
+        const double rule = band.bottom() + (m_headerHeight - band.height()) / 3;
+        painter.setPen(QPen(Qt::gray, std::max(1.0, m_device.logicalDpiY() / 144.0)));
+        painter.drawLine(QPointF(0, rule), QPointF(m_width, rule));
+        painter.restore();
+    }
+
+    const TRichEdit& m_view;
+    const RichEditDocument& m_doc;
+    QString m_title;
+    QPagedPaintDevice& m_device;
+    std::vector<int> m_lineStarts;
+    std::vector<bool> m_mayHoldPictures; // by line
+    QFont m_font;
+    QFont m_headerFont;
+    double m_rowHeight = 1;
+    double m_headerHeight = 0;
+    double m_width = 0;
+    int m_rowsPerPage = 1;
+    int m_pageCount = 1;
+};
+
+} // namespace
+
+int PaintResultsPages(const TRichEdit& view, const QString& title, QPagedPaintDevice& device, int first, int last)
+{
+    Pages pages(view, title, device);
+    pages.Paint(first, last);
+    return pages.PageCount();
+}

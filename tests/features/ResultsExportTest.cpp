@@ -1,0 +1,463 @@
+#include "features/export/ResultsExport.h"
+
+#include "features/export/PdfText.h"
+#include "features/export/ResultsPrint.h"
+#include "platform/core/CodePage.h"
+#include "platform/widgets/Question.h"
+#include "results/RenderFormats.h"
+#include "support/CaseNames.h"
+#include "support/Process.h"
+#include "widgets/Keystroke.h"
+#include "window/AppFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <set>
+#include <sys/resource.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// A season long enough for three pages, in colours and styles, with
+// Cyrillic names; line i names runner i, so the order can be read back.
+std::string Season()
+{
+    QString text;
+    for (int i = 1; i <= 200; ++i) {
+        const QString name = i % 3 == 0 ? QStringLiteral("$F00Runner%1 Red").arg(i)
+            : i % 3 == 1 ? QStringLiteral("$i\u0418\u0432\u0430\u043D%1 \u041F\u0435\u0442\u0440\u043E\u0432").arg(i)
+                         : QStringLiteral("Runner%1 Plain").arg(i);
+        text += QStringLiteral("%1,%2,RDG,%3\r\n").arg(i).arg(3600000 + i * 1000).arg(name);
+    }
+    return ToCodePage(text);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(missing)");
+}
+
+// The text of each page of a PDF, as pdftotext reads it, row by row.
+std::vector<QString> PdfPages(const std::string& path)
+{
+    const ProcessOutcome r = RunProcess(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QString::fromStdString(path),
+            QStringLiteral("-")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    QStringList pages = QString::fromUtf8(r.out).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.pop_back();
+    return {pages.begin(), pages.end()};
+}
+
+QString Simplified(const QString& text)
+{
+    return QString(text).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed();
+}
+
+// Files this process writes can grow to `bytes` and no further: a write past
+// that fails (EFBIG), as on a full disk, also for root, whom permissions
+// don't stop. The signal that would end the process for it is ignored.
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit limit {bytes, m_previous.rlim_max};
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_previous {};
+    bool m_set = false;
+    void (*m_handler)(int) = nullptr;
+};
+
+class ResultsExportTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        m_previousAnswerer = SetQuestionAnswerer([this](const std::string& text) {
+            questions.push_back(text);
+            return answer;
+        });
+        results = folder.MakeFile("r1.csv", Season());
+        folder.MakeFile("small.csv", "1,60000,RDG,Ann Lee\r\n");
+        folder.MakeDir("empty");
+        folder.MakeDir("sub");
+        Start();
+        exporter = new ResultsExport(*Form1);
+        printer = new ResultsPrint(*Form1);
+        // The save dialog gives the places in `choices` in turn, then is cancelled.
+        exporter->ChooseTarget = [this](const ResultsExport::Target& suggested) {
+            suggestions.push_back(suggested.path);
+            std::optional<ResultsExport::Target> choice;
+            if (!choices.empty()) {
+                choice = choices.front();
+                choices.pop_front();
+            }
+            return choice;
+        };
+        printer->AskPrinter = [this](QPrinter&) {
+            ++printDialogs;
+            return false;
+        };
+        ChooseFile("r1.csv");
+        settle();
+    }
+
+    void TearDown() override
+    {
+        SetQuestionAnswerer(m_previousAnswerer);
+        AppFixture::TearDown();
+    }
+
+    std::vector<std::string> FolderFiles() const
+    {
+        const QStringList names = QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files | QDir::Hidden);
+        std::vector<std::string> files;
+        for (const QString& name : names)
+            files.push_back(name.toStdString());
+        return files;
+    }
+
+    std::string Export(const std::string& name, ResultsExport::Format format)
+    {
+        const std::string path = folder.Path(name);
+        EXPECT_TRUE(exporter->Export({path, format})) << (reports.empty() ? "" : reports.back());
+        return path;
+    }
+
+    std::string results;
+    ResultsExport* exporter = nullptr;
+    ResultsPrint* printer = nullptr;
+    std::deque<ResultsExport::Target> choices;
+    std::vector<std::string> suggestions;
+    int printDialogs = 0;
+    std::vector<std::string> questions;
+    bool answer = false;
+
+private:
+    QuestionAnswerer m_previousAnswerer;
+};
+
+TEST_F(ResultsExportTest, HtmlIsThePageRanqorRenderWrites)
+{
+    const std::string path = Export("r1.html", ResultsExport::Format::Html);
+    const ProcessOutcome render = RunProcess(
+        RANQOR_RENDER_BINARY, {QStringLiteral("--format"), QStringLiteral("html"), QString::fromStdString(results)});
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_EQ(ReadAll(path), render.out);
+    // Made as any new file of the user's is.
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).permissions(),
+        QFileInfo(QString::fromStdString(results)).permissions());
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(ResultsExportTest, PdfHoldsTheViewsLinesInOrderUnderAHeaderOnEveryPage)
+{
+    const std::string path = Export("r1.pdf", ResultsExport::Format::Pdf);
+    const std::vector<QString> pages = PdfPages(path);
+    ASSERT_EQ(pages.size(), 3u);
+    QString body;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const QString header = QStringLiteral("Page %1 of 3").arg(i + 1);
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("r1.csv"))) << i;
+        EXPECT_TRUE(pages[i].contains(header)) << pages[i].left(200).toStdString();
+        body += QString(pages[i]).remove(header).remove(QStringLiteral("r1.csv")) + QLatin1Char(' ');
+    }
+    // Every line of the view, in order, and nothing else.
+    QStringList lines = QString::fromUtf8(RenderText(Form1->QelRichEdit1->Document(), Controls::Kept))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 200);
+    for (QString& line : lines)
+        line = Simplified(line);
+    EXPECT_EQ(Simplified(body), lines.join(QLatin1Char(' ')));
+
+    // Drawn in the view's colours: the red names are red on the page.
+    const QString image = QString::fromStdString(folder.Path("page"));
+    const ProcessOutcome r = RunProcess(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+            QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), QString::fromStdString(path),
+            image});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage page(image + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 100 && c.blue() < 100 ? 1 : 0;
+        }
+    EXPECT_GT(red, 50);
+}
+
+// Names in every script a results file may hold come back from the page as
+// text, not as pictures or boxes; ideographs that a font draws like a radical
+// come back as the ideographs. Colour emoji are on the page as pictures, for
+// which Qt's PDF writer gives no text.
+TEST_F(ResultsExportTest, EveryScriptComesBackFromThePdfAndTheHtml)
+{
+    const std::vector<std::string> names {"Zo\u00EB \u0141\u00F3d\u017A \u00D8rjan \u00C7elik",
+        "\u041F\u0435\u0442\u0440\u043E\u0432 \u0401\u043B\u043A\u0438\u043D",
+        "\u0395\u03BB\u03AD\u03BD\u03B7 \u03A0\u03B1\u03C0\u03AC", "\u5C71\u7530\u592A\u90CE \u9AD8\u6A4B",
+        "\uAE40\uBBFC\uC218"};
+    std::string file;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        file += std::to_string(i + 1) + ",60000,RDG," + names[i] + " \U0001F3C3\r\n";
+    folder.MakeFile("world.csv", file);
+    Form1->QelFileListBox1->Update();
+    ChooseFile("world.csv");
+    settle();
+
+    const std::string html = ReadAll(Export("world.html", ResultsExport::Format::Html));
+    const std::vector<QString> exported = PdfPages(Export("world.pdf", ResultsExport::Format::Pdf));
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(QString::fromStdString(folder.Path("printed.pdf")));
+    printer->Print(paper);
+    const std::vector<QString> printed = PdfPages(folder.Path("printed.pdf"));
+    ASSERT_EQ(exported.size(), 1u);
+    ASSERT_EQ(printed.size(), 1u);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(exported.front().contains(QString::fromStdString(name))) << name;
+        EXPECT_TRUE(printed.front().contains(QString::fromStdString(name))) << name;
+        EXPECT_NE(html.find(name + " \U0001F3C3"), std::string::npos) << name;
+    }
+    // Every line ends in a runner, the page's only colour.
+    const QString image = QString::fromStdString(folder.Path("page"));
+    const ProcessOutcome r = RunProcess(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            QString::fromStdString(folder.Path("world.pdf")), image});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage page(image + QStringLiteral(".png"));
+    std::set<int> colouredRows;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60)
+                colouredRows.insert(y);
+        }
+    EXPECT_GE(colouredRows.size(), names.size() * 5) << "rows of the page with colour";
+}
+
+TEST(PdfTextMaps, RadicalsReadBackAsTheirIdeographsAndNothingElseMoves)
+{
+    QByteArray pdf = "1 beginbfchar\n<0005> <2F2D>\n<2F2D> <0041>\nendbfchar\n"
+                     "2 beginbfrange\n<0001> <0004> [<2F2D> <2F65> <592A> <2EA0>]\n<0010> <0011> <2F00>\nendbfrange\n"
+                     "<2F2D> outside a map\n";
+    const qsizetype size = pdf.size();
+    MendPdfTextMaps(pdf);
+    EXPECT_EQ(pdf.size(), size);
+    EXPECT_EQ(pdf.toStdString(),
+        "1 beginbfchar\n<0005> <5C71>\n<2F2D> <0041>\nendbfchar\n"
+        "2 beginbfrange\n<0001> <0004> [<5C71> <7530> <592A> <2EA0>]\n<0010> <0011> <2F00>\n"
+        "endbfrange\n<2F2D> outside a map\n");
+}
+
+TEST_F(ResultsExportTest, PrintingDrawsTheExportedPages)
+{
+    const std::string exported = Export("r1.pdf", ResultsExport::Format::Pdf);
+    QPrinter paper(QPrinter::HighResolution);
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setPageSize(QPageSize(QPageSize::A4));
+    paper.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    const std::string printed = folder.Path("printed.pdf");
+    paper.setOutputFileName(QString::fromStdString(printed));
+    printer->Print(paper);
+    EXPECT_EQ(PdfPages(printed), PdfPages(exported));
+
+    // The pages asked for, and only those.
+    const std::string second = folder.Path("second.pdf");
+    paper.setOutputFileName(QString::fromStdString(second));
+    paper.setFromTo(2, 2);
+    printer->Print(paper);
+    const std::vector<QString> pages = PdfPages(second);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages.front(), PdfPages(exported)[1]);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ResultsExportTest, ALineWiderThanThePaperGoesOnInTheNextRow)
+{
+    std::string name;
+    for (int i = 0; i < 40; ++i)
+        name += "Runner" + std::to_string(i) + "-";
+    folder.MakeFile("wide.csv", "1,60000,RDG," + name + "\r\n");
+    Form1->QelFileListBox1->Update();
+    ChooseFile("wide.csv");
+    settle();
+    const std::vector<QString> pages = PdfPages(Export("wide.pdf", ResultsExport::Format::Pdf));
+    ASSERT_EQ(pages.size(), 1u);
+    const QStringList rows = pages.front().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GE(rows.size(), 4); // the header and at least three rows of the one line
+    EXPECT_TRUE(QString(pages.front())
+                    .remove(QRegularExpression(QStringLiteral("\\s")))
+                    .contains(QString::fromStdString(name)));
+}
+
+TEST_F(ResultsExportTest, APrinterThatCannotStartIsReported)
+{
+    QPrinter paper;
+    paper.setOutputFormat(QPrinter::PdfFormat);
+    paper.setOutputFileName(QString::fromStdString(folder.Path("gone/printed.pdf")));
+    printer->Print(paper);
+    EXPECT_EQ(reports, std::vector<std::string> {"The printer could not be started."});
+}
+
+TEST_F(ResultsExportTest, SuggestsTheResultsFileBesideItAndReplacesOnlyAfterAYes)
+{
+    ASSERT_TRUE(Input::Activate(Form1));
+    Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(suggestions, std::vector<std::string> {folder.Path("r1.html")});
+
+    // No to replacing goes back to the save dialog with the chosen name
+    // kept; there the user picks another name, or cancels.
+    const std::string suggested = folder.Path("r1.html");
+    const std::string taken = folder.MakeFile("taken.html", "keep me");
+    const std::string other = folder.Path("other.html");
+    struct Round {
+        const char* what;
+        std::vector<std::string> chosen; // the places picked in turn, then cancel
+        std::vector<bool> answers; // to "replace it?", in turn
+        std::vector<std::string> suggested;
+        std::size_t questions;
+        const char* takenStarts; // what the existing file holds after it
+    };
+    const Round rounds[] = {
+        {"no_then_cancel", {taken}, {false}, {suggested, taken}, 1, "keep me"},
+        {"no_then_another_name", {taken, other}, {false}, {suggested, taken}, 1, "keep me"},
+        {"no_no_then_yes", {taken, taken, taken}, {false, false, true}, {suggested, taken, taken}, 3,
+            "<!DOCTYPE html>"},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.what);
+        suggestions.clear();
+        questions.clear();
+        std::deque<bool> answers(round.answers.begin(), round.answers.end());
+        const QuestionAnswerer previous = SetQuestionAnswerer([&](const std::string& text) {
+            questions.push_back(text);
+            const bool yes = !answers.empty() && answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return yes;
+        });
+        for (const std::string& place : round.chosen)
+            choices.push_back({place, ResultsExport::Format::Html});
+        Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
+        SetQuestionAnswerer(previous);
+        EXPECT_EQ(suggestions, round.suggested);
+        ASSERT_EQ(questions.size(), round.questions);
+        EXPECT_EQ(questions.front(), "\"taken.html\" already exists.\nDo you want to replace it?");
+        EXPECT_TRUE(choices.empty());
+        const std::string starts = round.takenStarts;
+        EXPECT_EQ(ReadAll(taken).substr(0, starts.size()), starts);
+    }
+    EXPECT_EQ(ReadAll(other).substr(0, 15), "<!DOCTYPE html>");
+    std::remove(other.c_str());
+    std::remove(taken.c_str());
+
+    // The format last exported is the one suggested next.
+    Export("elsewhere.pdf", ResultsExport::Format::Pdf);
+    Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(suggestions.back(), folder.Path("r1.pdf"));
+    EXPECT_EQ(FolderFiles(), (std::vector<std::string> {"elsewhere.pdf", "r1.csv", "small.csv"}));
+    EXPECT_TRUE(reports.empty());
+}
+
+struct FailedWrite {
+    const char* what;
+    const char* results; // the file shown
+    const char* target; // in the test's folder
+    ResultsExport::Format format;
+    bool full; // files can't grow past a few bytes
+    const char* reason;
+};
+
+class ResultsExportFailure : public ResultsExportTest, public testing::WithParamInterface<FailedWrite> { };
+
+TEST_P(ResultsExportFailure, SaysWhyAndLeavesNothingBehind)
+{
+    const FailedWrite& c = GetParam();
+    ChooseFile(c.results);
+    settle();
+    folder.MakeFile("old.html", "the old page");
+    const std::vector<std::string> before = FolderFiles();
+    answer = true;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (c.full) {
+            limit.emplace(64);
+            ASSERT_TRUE(limit->Set());
+        }
+        EXPECT_FALSE(exporter->Export({folder.Path(c.target), c.format}));
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string name = QFileInfo(QString::fromUtf8(c.target)).fileName().toStdString();
+    EXPECT_EQ(reports.front().rfind("Cannot save \"" + name + "\": ", 0), 0u) << reports.front();
+    EXPECT_NE(reports.front().find(c.reason), std::string::npos) << reports.front();
+    EXPECT_EQ(FolderFiles(), before);
+    EXPECT_EQ(ReadAll(folder.Path("old.html")), "the old page");
+}
+
+// A page smaller than the file's write buffer fails only when the buffer is
+// written out; a larger one fails in the middle of the write.
+INSTANTIATE_TEST_SUITE_P(Writes, ResultsExportFailure,
+    testing::Values(
+        FailedWrite {"html_on_a_full_disk", "r1.csv", "r1.html", ResultsExport::Format::Html, true, "too large"},
+        FailedWrite {
+            "small_html_on_a_full_disk", "small.csv", "r1.html", ResultsExport::Format::Html, true, "too large"},
+        FailedWrite {"pdf_on_a_full_disk", "r1.csv", "r1.pdf", ResultsExport::Format::Pdf, true, "too large"},
+        FailedWrite {"replacing_on_a_full_disk", "r1.csv", "old.html", ResultsExport::Format::Html, true, "too large"},
+        FailedWrite {
+            "into_a_missing_folder", "r1.csv", "gone/r1.html", ResultsExport::Format::Html, false, "No such file"},
+        FailedWrite {"over_a_folder", "r1.csv", "sub", ResultsExport::Format::Html, false, "folder"},
+        // The message names the file as it is spelled, in any script.
+        FailedWrite {"a_name_in_any_script", "r1.csv", "gone/Zo\u00EB-\u0141\u00F3d\u017A \u5C71\u7530.html",
+            ResultsExport::Format::Html, false, "No such file"}),
+    [](const testing::TestParamInfo<FailedWrite>& info) { return CaseName(info.param.what); });
+
+TEST_F(ResultsExportTest, OfferedWhileAResultsFileIsChosen)
+{
+    EXPECT_TRUE(exporter->Action()->isEnabled());
+    EXPECT_TRUE(printer->Action()->isEnabled());
+    // A folder without results files: nothing is shown, nothing to offer.
+    OpenFolder(folder.Path("empty"));
+    settle();
+    ASSERT_TRUE(Form1->QelFileListBox1->FileName().empty());
+    EXPECT_FALSE(exporter->Action()->isEnabled());
+    EXPECT_FALSE(printer->Action()->isEnabled());
+    ASSERT_TRUE(Input::Activate(Form1));
+    Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
+    Input::Keystroke(Form1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(suggestions.empty());
+    EXPECT_EQ(printDialogs, 0);
+
+    OpenFolder(folder.Path());
+    settle();
+    EXPECT_TRUE(exporter->Action()->isEnabled());
+    Input::Keystroke(Form1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printDialogs, 1);
+}
+
+} // namespace
