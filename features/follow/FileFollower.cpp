@@ -1,5 +1,6 @@
 #include "features/follow/FileFollower.h"
 
+#include "controls/QelDirectoryListBox.h"
 #include "controls/QelFileListBox.h"
 #include "controls/QelRichEdit.h"
 #include "platform/core/Exceptions.h"
@@ -99,7 +100,7 @@ void FileFollower::SetFollowing(bool following)
         m_watch.Stop();
         m_settle.stop();
         m_firstPending.invalidate();
-        m_pendingEntries = m_pendingFile = false;
+        m_pendingEntries = m_pendingFile = m_pendingFolders = false;
     }
 }
 
@@ -107,6 +108,7 @@ void FileFollower::Reload()
 {
     Guarded([&] {
         clearStatusReport();
+        m_form.QelDirectoryListBox1->RereadKeepingSelection();
         refreshList();
         if (!m_shown.empty())
             rewrite(FileStamp::Of(m_shown));
@@ -148,6 +150,7 @@ void FileFollower::watch()
 void FileFollower::changed(const FolderWatch::Change& change)
 {
     m_pendingEntries = m_pendingEntries || change.entries;
+    m_pendingFolders = m_pendingFolders || change.folders;
     m_pendingFile = m_pendingFile || change.file;
     if (!m_firstPending.isValid())
         m_firstPending.start();
@@ -172,10 +175,13 @@ void FileFollower::look()
     m_firstPending.invalidate();
     const bool entries = std::exchange(m_pendingEntries, false);
     const bool file = std::exchange(m_pendingFile, false);
+    const bool folders = std::exchange(m_pendingFolders, false);
     if (!m_following)
         return;
     bool read = false;
     try {
+        if (folders)
+            m_form.QelDirectoryListBox1->RereadKeepingSelection();
         if (entries)
             refreshList();
         if (entries || file)
