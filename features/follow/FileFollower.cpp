@@ -47,12 +47,12 @@ FileFollower::FileFollower(TForm1& form)
     // or a value of another type, means on.
     ReadSavedSettings([this](TRegistry& registry) { m_following = registry.ReadBool(FollowValue); });
 
-    m_reload = new QAction(QStringLiteral("Reload"), this);
+    m_reload = new QAction(QStringLiteral("&Reload"), this);
     // The window's shortcut, wherever the focus is in it.
     m_reload->setShortcut(QKeySequence(Qt::Key_F5));
     m_reload->setShortcutContext(Qt::WindowShortcut);
     connect(m_reload, &QAction::triggered, this, &FileFollower::Reload);
-    m_follow = new QAction(QStringLiteral("Follow changes"), this);
+    m_follow = new QAction(QStringLiteral("Fo&llow changes"), this);
     m_follow->setCheckable(true);
     m_follow->setChecked(m_following);
     connect(m_follow, &QAction::toggled, this, &FileFollower::SetFollowing);

@@ -505,7 +505,7 @@ TEST_F(FileFollowerTest, TheViewsContextMenuOffersReloadAndFollowChanges)
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions()) {
             offered << (action->isSeparator() ? QStringLiteral("-") : action->text());
-            if (action->text() == QStringLiteral("Follow changes"))
+            if (action->text() == QStringLiteral("Fo&llow changes"))
                 followChecked = action->isCheckable() && action->isChecked();
         }
         // The last entry, with the keys.
@@ -516,7 +516,7 @@ TEST_F(FileFollowerTest, TheViewsContextMenuOffersReloadAndFollowChanges)
     QApplication::sendEvent(View().viewport(), &event);
 
     ASSERT_GE(offered.size(), 2);
-    EXPECT_EQ(offered.mid(offered.size() - 2).join(QLatin1Char('|')).toStdString(), "Reload|Follow changes");
+    EXPECT_EQ(offered.mid(offered.size() - 2).join(QLatin1Char('|')).toStdString(), "&Reload|Fo&llow changes");
     EXPECT_TRUE(followChecked);
     EXPECT_FALSE(follower->Following());
     EXPECT_EQ(follower->ReloadAction()->shortcut(), QKeySequence(Qt::Key_F5));
