@@ -34,8 +34,15 @@ protected:
         std::function<void()> next = [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
-            if (inMenu(*menu))
+            if (inMenu(*menu)) {
                 QTimer::singleShot(0, next);
+                return;
+            }
+            // A key that chose nothing leaves the menu up: closed, so the test fails rather than waits.
+            QTimer::singleShot(100, [] {
+                while (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
         };
         QTimer::singleShot(0, next);
         QWidget* viewport = Form1->QelRichEdit1->viewport();
