@@ -32,7 +32,8 @@ bool hasDisplay()
 // plainly what happened instead of leaving a core dump behind.
 void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    // Qt's message can quote what came from outside (the display's name).
+    std::fprintf(stderr, "%s\n", Utf8Text(message.toStdString(), ControlsFor(STDERR_FILENO)).c_str());
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "ranqor: cannot start the window; is a desktop session running?\n");
         std::fflush(stderr);

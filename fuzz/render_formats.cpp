@@ -69,10 +69,12 @@ void requireSafe(std::string_view text, bool ansi)
     }
 }
 
-// The page's body holds text, the four entities and spans that nest.
+// The page's body holds text, the four entities, spans that nest and field
+// isolates (<bdi>) that hold spans but no other isolate; every direction
+// isolate opened inside a field is closed inside it.
 void requireWellFormedHtml(std::string_view page)
 {
-    const std::string_view open = "<pre>";
+    const std::string_view open = "<pre dir=\"ltr\">";
     const std::string_view close = "</pre>\n</body>\n</html>\n";
     const auto start = page.find(open);
     require(start != std::string_view::npos && page.ends_with(close));
@@ -81,11 +83,26 @@ void requireWellFormedHtml(std::string_view page)
     require(title.substr(title.find("<title>") + 7).find_first_of("<>") == std::string_view::npos);
     std::string_view body = page.substr(start + open.size(), page.size() - close.size() - start - open.size());
     int depth = 0;
+    bool inField = false;
+    int isolates = 0; // opened and not yet closed inside the field
     while (!body.empty()) {
         if (body.front() == '<') {
             if (body.starts_with("</span>")) {
                 require(--depth >= 0);
                 body.remove_prefix(7);
+                continue;
+            }
+            if (body.starts_with("<bdi>")) {
+                require(!inField && depth == 0);
+                inField = true;
+                isolates = 0;
+                body.remove_prefix(5);
+                continue;
+            }
+            if (body.starts_with("</bdi>")) {
+                require(inField && depth == 0 && isolates == 0);
+                inField = false;
+                body.remove_prefix(6);
                 continue;
             }
             const std::string_view span = "<span style=\"";
@@ -102,9 +119,18 @@ void requireWellFormedHtml(std::string_view page)
                 || body.starts_with("&quot;"));
         }
         require(body.front() != '>');
+        // LRI, RLI and FSI open an isolate, PDI closes one (UTF-8 E2 81 A6 to A9).
+        if (body.starts_with("\xE2\x81") && body.size() >= 3) {
+            const auto third = static_cast<unsigned char>(body[2]);
+            if (third >= 0xA6 && third <= 0xA8)
+                ++isolates;
+            if (third == 0xA9)
+                require(--isolates >= 0);
+            require(inField || (third < 0xA6 || third > 0xA9));
+        }
         body.remove_prefix(1);
     }
-    require(depth == 0);
+    require(depth == 0 && !inField);
 }
 
 void requireJsonOfDocument(const std::string& json, const RichEditDocument& doc, const Exception* error)

@@ -4,8 +4,10 @@
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,30 @@ char32_t shown(char32_t c)
     if (c < 0x20)
         return 0x2400 + c;
     return c == 0x7F ? 0x2421 : 0xFFFD;
+}
+
+// The characters that set the direction of what follows them: the embeddings
+// and overrides (U+202A to U+202E), the isolates (U+2066 to U+2069) and the
+// direction marks. A terminal that reorders bidirectional text would let them
+// make a line read other than it is.
+bool isDirectionControl(char32_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
+// A character as a terminal is given it: a control as its picture, a
+// direction control as a visible escape naming it ("⟨U+202E⟩").
+void appendForTerminal(std::string& out, char32_t c)
+{
+    if (!isDirectionControl(c)) {
+        AppendUtf8(out, shown(c));
+        return;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    out += "\u27e8";
+    out += name;
+    out += "\u27e9";
 }
 
 // The view's only line break: CR LF.
@@ -114,6 +140,123 @@ void appendHtmlEscaped(std::string& out, char32_t c)
     }
 }
 
+// A results line is its fields (place, time, gap, name, bracket field)
+// separated by at least three spaces. Marks the separating spaces; everything
+// else belongs to a field.
+std::vector<bool> fieldSeparators(const std::u32string& text)
+{
+    constexpr std::size_t kShortestSeparator = 3;
+    std::vector<bool> separator(text.size(), false);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] != U' ') {
+            ++pos;
+            continue;
+        }
+        const std::size_t end = text.find_first_not_of(U' ', pos);
+        const std::size_t stop = end == std::u32string::npos ? text.size() : end;
+        if (stop - pos >= kShortestSeparator)
+            std::fill(separator.begin() + static_cast<std::ptrdiff_t>(pos),
+                separator.begin() + static_cast<std::ptrdiff_t>(stop), true);
+        pos = stop;
+    }
+    return separator;
+}
+
+constexpr char32_t kLri = 0x2066;
+constexpr char32_t kPdi = 0x2069;
+
+bool isIsolateInitiator(char32_t c)
+{
+    return c >= 0x2066 && c <= 0x2068;
+}
+
+// Writes the lines of an HTML page with every field in an isolate of its own
+// (a <bdi>) and the attributes as spans inside it, so no direction control and
+// no right-to-left text reaches past the field it stands in. A browser lays an
+// isolate out as if its bounds were FSI and PDI characters: a PDI in the text
+// that has no opener of its own would end the field's isolate early, and an
+// opener without its PDI would swallow the field's end. So a lone PDI gets an
+// empty isolate of its own, and what the field leaves open is closed at its
+// end; the characters themselves stay.
+class HtmlFieldWriter final {
+public:
+    explicit HtmlFieldWriter(std::string& out)
+        : m_out(out)
+    {
+    }
+
+    void Put(char32_t c, const std::string& css, bool separator)
+    {
+        if (separator)
+            endField();
+        else if (!m_inField)
+            startField();
+        if (!m_spanOpen || css != m_css) {
+            endRun();
+            if (!css.empty()) {
+                m_out += "<span style=\"" + css + "\">";
+                m_spanOpen = true;
+                m_css = css;
+            }
+        }
+        if (m_inField) {
+            if (c == kPdi && m_openIsolates == 0)
+                AppendUtf8(m_out, kLri);
+            else if (c == kPdi)
+                --m_openIsolates;
+            else if (isIsolateInitiator(c))
+                ++m_openIsolates;
+        }
+        appendHtmlEscaped(m_out, shown(c));
+    }
+
+    void LineBreak()
+    {
+        Finish();
+        m_out.push_back('\n');
+    }
+
+    void Finish()
+    {
+        endField();
+        endRun();
+    }
+
+private:
+    void endRun()
+    {
+        if (m_spanOpen)
+            m_out += "</span>";
+        m_spanOpen = false;
+        m_css.clear();
+    }
+
+    void endField()
+    {
+        if (!m_inField)
+            return;
+        for (; m_openIsolates > 0; --m_openIsolates)
+            AppendUtf8(m_out, kPdi);
+        endRun();
+        m_out += "</bdi>";
+        m_inField = false;
+    }
+
+    void startField()
+    {
+        endRun();
+        m_out += "<bdi>";
+        m_inField = true;
+    }
+
+    std::string& m_out;
+    bool m_inField = false;
+    bool m_spanOpen = false;
+    std::string m_css;
+    std::size_t m_openIsolates = 0;
+};
+
 void appendJsonString(std::string& out, std::u32string_view text)
 {
     out.push_back('"');
@@ -166,7 +309,7 @@ std::string Utf8Text(std::string_view utf8, Controls controls)
     std::string out;
     out.reserve(utf8.size());
     for (char32_t c : FromUtf8(utf8))
-        AppendUtf8(out, shown(c));
+        appendForTerminal(out, c);
     return out;
 }
 
@@ -181,7 +324,10 @@ std::string RenderText(const RichEditDocument& doc, Controls controls)
             ++pos;
             continue;
         }
-        AppendUtf8(out, controls == Controls::Shown ? shown(text[pos]) : text[pos]);
+        if (controls == Controls::Shown)
+            appendForTerminal(out, text[pos]);
+        else
+            AppendUtf8(out, text[pos]);
     }
     if (!out.empty() && out.back() != '\n')
         out.push_back('\n');
@@ -214,7 +360,7 @@ std::string RenderAnsi(const RichEditDocument& doc)
                 open = !sgr.empty();
                 started = true;
             }
-            AppendUtf8(out, shown(text[pos]));
+            appendForTerminal(out, text[pos]);
             ++pos;
         }
     }
@@ -231,7 +377,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
     const std::string background = hexColor(ColorToRGB(clWindow));
     const std::string windowText = hexColor(ColorToRGB(clWindowText));
 
-    std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+    std::string out = "<!DOCTYPE html>\n<html dir=\"ltr\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
     for (char32_t c : FromUtf8(title))
         appendHtmlEscaped(out, shown(c));
     out += "</title>\n<style>\n"
@@ -241,23 +387,22 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
           "pre { margin: 8px; color: "
         + windowText
         + "; font-family: \"Liberation Mono\", \"Courier New\", monospace; font-size: 11px; }\n"
-          "</style>\n</head>\n<body>\n<pre>";
+          "</style>\n</head>\n<body>\n<pre dir=\"ltr\">";
+    const std::vector<bool> separator = fieldSeparators(text);
+    HtmlFieldWriter writer(out);
     for (const RichEditDocument::Run& run : doc.Runs()) {
         const std::string css = cssOf(run.attributes);
-        if (!css.empty())
-            out += "<span style=\"" + css + "\">";
         for (std::size_t pos = static_cast<std::size_t>(run.start); pos < static_cast<std::size_t>(run.end);) {
             if (isLineBreakAt(text, pos)) {
-                out.push_back('\n');
+                writer.LineBreak();
                 pos += 2;
                 continue;
             }
-            appendHtmlEscaped(out, shown(text[pos]));
+            writer.Put(text[pos], css, separator[pos]);
             ++pos;
         }
-        if (!css.empty())
-            out += "</span>";
     }
+    writer.Finish();
     out += "</pre>\n</body>\n</html>\n";
     return out;
 }

@@ -12,12 +12,15 @@ class RichEditDocument;
 // Text from a file may hold control characters (escape, bell, ...). Where it
 // can reach a terminal they are shown as their pictures (U+2400 to U+2421;
 // tab stays a tab, a C1 control shows as U+FFFD), so a file cannot recolour,
-// retitle or clear the terminal or set its clipboard.
+// retitle or clear the terminal or set its clipboard. The direction controls
+// and marks (U+202A to U+202E, U+2066 to U+2069, U+200E, U+200F, U+061C) are
+// shown there as an escape naming them ("⟨U+202E⟩"), so a terminal that
+// reorders bidirectional text cannot make a line read other than it holds.
 
 // What becomes of control characters in text from outside.
 enum class Controls {
     Kept, // as they are: the text is data for another program
-    Shown, // as their pictures: the text goes to a terminal
+    Shown, // as their pictures and escapes: the text goes to a terminal
 };
 
 // Shown when the open file `fd` is a terminal, kept otherwise.
@@ -34,6 +37,9 @@ std::string RenderAnsi(const RichEditDocument& doc);
 
 // One standalone, fixed-pitch HTML page with a span per run of attributes.
 // Control characters, which HTML does not allow, are shown, in the title too.
+// Every line is left to right and every field of it (the text between runs
+// of three or more spaces) an isolate of its own: its direction controls stay
+// but act inside the field only.
 std::string RenderHtml(const RichEditDocument& doc, std::string_view title);
 
 // One JSON object: {"text", "runs": [{"start", "end", "color", "style"}],

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
+#include <climits>
 #include <cstdint>
 
 TForm1* Form1 = nullptr;
@@ -65,6 +66,37 @@ private:
     TForm1& m_form;
     std::string m_text;
 };
+
+// The window's own values as large as they can be, and room for what the
+// features save beside them (a choice each). A path is at most PATH_MAX bytes
+// with its zero, and a control character takes four in the store's text
+// ("\x01"), more than any other.
+const std::vector<SettingsValue>& ownValuesAtTheirLargest()
+{
+    static const std::vector<SettingsValue> values = [] {
+        constexpr int featureValues = 16;
+        constexpr std::size_t featureValueSize = 256;
+        const std::string longestPath = std::string(PATH_MAX - 1, '\x01') + '\0';
+        const std::string largestInteger(4, '\xFF');
+        std::vector<SettingsValue> all {{"File", REG_SZ, longestPath}, {"Dir", REG_SZ, longestPath},
+            {"Color", REG_DWORD, largestInteger}, {"Width", REG_DWORD, largestInteger},
+            {"Height", REG_DWORD, largestInteger}};
+        for (int i = 0; i < featureValues; ++i)
+            all.push_back({"Feature " + std::to_string(i), REG_SZ, std::string(featureValueSize - 1, '\x01') + '\0'});
+        return all;
+    }();
+    return values;
+}
+
+// Opens the window's key when the store holds it and leaves room for the
+// program's own values at their largest, so a close never fails on a bound.
+// A store without that room is refused as one beyond its bounds is.
+bool openOwnKey(TRegistry& registry)
+{
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    const bool opened = registry.OpenKey(TForm1::SettingsKey, false);
+    return registry.HasRoomFor(TForm1::SettingsKey, ownValuesAtTheirLargest()) && opened;
+}
 
 } // namespace
 
@@ -256,8 +288,7 @@ void TForm1::QelRichEdit1Enter(TObject*)
 void TForm1::FormCreate(TObject*)
 {
     TRegistry registry;
-    registry.SetRootKey(HKEY_CURRENT_USER);
-    if (registry.OpenKey(SettingsKey, false)) {
+    if (openOwnKey(registry)) {
         const std::string file = registry.ReadString("File");
         if (FileExists(file)) {
             try {
@@ -291,6 +322,7 @@ void TForm1::FormCreate(TObject*)
         }
     } else if (registry.StoreRefusal() != SettingsRefusal::None) {
         // The file is kept as it is and nothing is saved over it: said once.
+        m_settingsRefused = true;
         new StatusNotice(*this,
             "Settings not restored or saved: settings.ini " + RefusalText(registry.StoreRefusal())
                 + "; the file is left as it is");
@@ -302,8 +334,7 @@ void ReadSavedSettings(const std::function<void(TRegistry& Registry)>& read)
 {
     try {
         TRegistry registry;
-        registry.SetRootKey(HKEY_CURRENT_USER);
-        if (registry.OpenKey(TForm1::SettingsKey, false))
+        if (openOwnKey(registry))
             read(registry);
         registry.CloseKey();
     } catch (...) {
@@ -312,6 +343,8 @@ void ReadSavedSettings(const std::function<void(TRegistry& Registry)>& read)
 
 void TForm1::FormClose(TObject*, TCloseAction&)
 {
+    if (m_settingsRefused)
+        return;
     TRegistry registry;
     registry.SetRootKey(HKEY_CURRENT_USER);
     if (registry.OpenKey(SettingsKey, true)) {

@@ -67,6 +67,11 @@ public:
     // The encoding WritelnResults last read a file in; nothing when that
     // file could not be opened.
     std::optional<TextEncoding> ShownEncoding;
+
+private:
+    // The store was refused at start (beyond its bounds, or without room for
+    // these settings): the close leaves it as it is.
+    bool m_settingsRefused = false;
 };
 
 extern TForm1* Form1;
@@ -86,7 +91,8 @@ void AttachHandler(
 }
 
 // Calls `read` with the window's key of the per-user store open, as it was
-// saved at the last close. Nothing is called when there is no such key; a
+// saved at the last close. Nothing is called when there is no such key, or
+// when the store is refused as FormCreate refuses it; a
 // value that is missing or of another type ends the read, and what `read`
 // had not set by then keeps its default.
 void ReadSavedSettings(const std::function<void(TRegistry& Registry)>& read);

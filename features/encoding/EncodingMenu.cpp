@@ -7,11 +7,49 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <cctype>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr EncodingChoice kChoices[] = {EncodingChoice::Automatic, EncodingChoice::Utf8, EncodingChoice::Utf16,
     EncodingChoice::Windows1251, EncodingChoice::Windows1252, EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
+
+// The character each entry is chosen by from the keyboard, where one reads
+// better than the first free one.
+constexpr std::pair<EncodingChoice, char> kAccessKeys[] = {{EncodingChoice::Automatic, 'A'},
+    {EncodingChoice::Utf8, '8'}, {EncodingChoice::Utf16, '6'}, {EncodingChoice::Windows1251, '1'},
+    {EncodingChoice::Windows1252, '2'}, {EncodingChoice::Iso8859_2, 'I'}, {EncodingChoice::Koi8R, 'K'}};
+
+// The entries' labels with an access key each, all different: the preferred
+// one, else the first letter or digit of the name no other entry has.
+std::vector<QString> labelsWithAccessKeys()
+{
+    std::vector<QString> labels;
+    QString used;
+    for (EncodingChoice choice : kChoices) {
+        QString label = QString::fromUtf8(ChoiceName(choice));
+        qsizetype at = -1;
+        for (const auto& [keyed, key] : kAccessKeys) {
+            // A digit ends the name's number ("Windows-125&1"), a letter starts its word.
+            if (keyed == choice)
+                at = std::isdigit(static_cast<unsigned char>(key)) ? label.lastIndexOf(QLatin1Char(key))
+                                                                   : label.indexOf(QLatin1Char(key));
+        }
+        for (qsizetype i = 0; i < label.size() && (at < 0 || used.contains(label[at], Qt::CaseInsensitive)); ++i) {
+            if (label[i].isLetterOrNumber())
+                at = i;
+        }
+        if (at >= 0 && !used.contains(label[at], Qt::CaseInsensitive)) {
+            used += label[at];
+            label.insert(at, QLatin1Char('&'));
+        }
+        labels.push_back(label);
+    }
+    return labels;
+}
 
 } // namespace
 
@@ -20,19 +58,23 @@ EncodingMenu::EncodingMenu(TForm1& form, std::function<void()> rereadShown)
     , m_form(form)
     , m_rereadShown(std::move(rereadShown))
 {
-    m_menu = new QMenu(QStringLiteral("Encoding"), form.QelRichEdit1);
+    m_menu = new QMenu(QStringLiteral("E&ncoding"), form.QelRichEdit1);
     m_menu->setObjectName(QStringLiteral("EncodingMenu"));
     m_group = new QActionGroup(this);
-    for (EncodingChoice choice : kChoices) {
-        QAction* action = m_menu->addAction(QString::fromUtf8(ChoiceName(choice)));
+    const std::vector<QString> labels = labelsWithAccessKeys();
+    for (std::size_t i = 0; i < std::size(kChoices); ++i) {
+        const EncodingChoice choice = kChoices[i];
+        QAction* action = m_menu->addAction(labels[i]);
         action->setCheckable(true);
         action->setData(static_cast<int>(choice));
         m_group->addAction(action);
         // Triggered, not toggled: choosing the entry already checked reads
         // nothing again.
         connect(action, &QAction::triggered, this, [this, choice] { Choose(choice); });
-        if (choice == EncodingChoice::Automatic)
+        if (choice == EncodingChoice::Automatic) {
             m_menu->addSeparator();
+            m_automaticLabel = labels[i];
+        }
     }
     m_menuAction = m_menu->menuAction();
     connect(m_menu, &QMenu::aboutToShow, this, &EncodingMenu::refresh);
@@ -61,6 +103,7 @@ EncodingChoice EncodingMenu::Choice() const
 
 void EncodingMenu::Choose(EncodingChoice choice)
 {
+    noteDetected();
     if (choice != Choice()) {
         m_form.ShownResultsOptions.encoding = choice;
         m_rereadShown();
@@ -72,16 +115,27 @@ void EncodingMenu::showFile(const std::string& fileName)
 {
     // Another file is read as it decides; the same one, chosen again or
     // read again, keeps the choice.
-    if (fileName != m_shown)
+    if (fileName != m_shown) {
         m_form.ShownResultsOptions.encoding = EncodingChoice::Automatic;
+        m_detected.reset();
+    }
     m_shown = fileName;
+}
+
+void EncodingMenu::noteDetected()
+{
+    if (Choice() == EncodingChoice::Automatic && !m_shown.empty())
+        m_detected = m_form.ShownEncoding;
 }
 
 void EncodingMenu::refresh()
 {
-    QString automatic = QString::fromUtf8(ChoiceName(EncodingChoice::Automatic));
-    if (Choice() == EncodingChoice::Automatic && m_form.ShownEncoding && !m_shown.empty())
-        automatic += QStringLiteral(" (%1)").arg(QString::fromUtf8(EncodingName(*m_form.ShownEncoding)));
+    // While another encoding is chosen, the entry still names what reading
+    // the file automatically decided.
+    noteDetected();
+    QString automatic = m_automaticLabel;
+    if (m_detected)
+        automatic += QStringLiteral(" (%1)").arg(QString::fromUtf8(EncodingName(*m_detected)));
     ChoiceAction(EncodingChoice::Automatic)->setText(automatic);
     ChoiceAction(Choice())->setChecked(true);
 }

@@ -3,7 +3,9 @@
 #include "platform/core/TextEncoding.h"
 
 #include <QObject>
+#include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -13,7 +15,7 @@ class TForm1;
 
 // The results view's "Encoding" submenu: how the shown file is read.
 // Automatic, the default, decides from the file and says what it decided
-// ("Automatic (UTF-8)"). Choosing an encoding reads the shown file again with
+// ("Automatic (UTF-8)"), also while another encoding is chosen. Choosing an encoding reads the shown file again with
 // it, keeping the user's place. The choice holds while that file stays shown,
 // through follow and F5, and returns to Automatic when another file is shown.
 //
@@ -35,6 +37,8 @@ public:
 private:
     void showFile(const std::string& fileName);
     void refresh();
+    // Keeps what reading the shown file automatically decided, while it does.
+    void noteDetected();
 
     TForm1& m_form;
     std::function<void()> m_rereadShown;
@@ -42,4 +46,6 @@ private:
     QAction* m_menuAction = nullptr;
     QActionGroup* m_group = nullptr;
     std::string m_shown;
+    std::optional<TextEncoding> m_detected;
+    QString m_automaticLabel;
 };

@@ -1,5 +1,6 @@
 #include "features/follow/FileFollower.h"
 
+#include "controls/QelDirectoryListBox.h"
 #include "controls/QelFileListBox.h"
 #include "controls/QelRichEdit.h"
 #include "platform/core/Exceptions.h"
@@ -46,12 +47,12 @@ FileFollower::FileFollower(TForm1& form)
     // or a value of another type, means on.
     ReadSavedSettings([this](TRegistry& registry) { m_following = registry.ReadBool(FollowValue); });
 
-    m_reload = new QAction(QStringLiteral("Reload"), this);
+    m_reload = new QAction(QStringLiteral("&Reload"), this);
     // The window's shortcut, wherever the focus is in it.
     m_reload->setShortcut(QKeySequence(Qt::Key_F5));
     m_reload->setShortcutContext(Qt::WindowShortcut);
     connect(m_reload, &QAction::triggered, this, &FileFollower::Reload);
-    m_follow = new QAction(QStringLiteral("Follow changes"), this);
+    m_follow = new QAction(QStringLiteral("Fo&llow changes"), this);
     m_follow->setCheckable(true);
     m_follow->setChecked(m_following);
     connect(m_follow, &QAction::toggled, this, &FileFollower::SetFollowing);
@@ -99,7 +100,7 @@ void FileFollower::SetFollowing(bool following)
         m_watch.Stop();
         m_settle.stop();
         m_firstPending.invalidate();
-        m_pendingEntries = m_pendingFile = false;
+        m_pendingEntries = m_pendingFile = m_pendingFolders = false;
     }
 }
 
@@ -107,6 +108,7 @@ void FileFollower::Reload()
 {
     Guarded([&] {
         clearStatusReport();
+        m_form.QelDirectoryListBox1->RereadKeepingSelection();
         refreshList();
         if (!m_shown.empty())
             rewrite(FileStamp::Of(m_shown));
@@ -148,6 +150,7 @@ void FileFollower::watch()
 void FileFollower::changed(const FolderWatch::Change& change)
 {
     m_pendingEntries = m_pendingEntries || change.entries;
+    m_pendingFolders = m_pendingFolders || change.folders;
     m_pendingFile = m_pendingFile || change.file;
     if (!m_firstPending.isValid())
         m_firstPending.start();
@@ -172,10 +175,13 @@ void FileFollower::look()
     m_firstPending.invalidate();
     const bool entries = std::exchange(m_pendingEntries, false);
     const bool file = std::exchange(m_pendingFile, false);
+    const bool folders = std::exchange(m_pendingFolders, false);
     if (!m_following)
         return;
     bool read = false;
     try {
+        if (folders)
+            m_form.QelDirectoryListBox1->RereadKeepingSelection();
         if (entries)
             refreshList();
         if (entries || file)

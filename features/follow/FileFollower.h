@@ -21,11 +21,13 @@ class TForm1;
 // - Files that appear in or vanish from the folder appear in and vanish from
 //   the file list; the selected file stays selected and nothing is read. The
 //   shown file vanishing leaves the view and the label as they are.
+//   Subfolders that appear, vanish or are renamed do so in the folder list,
+//   which keeps its highlight and scroll position.
 // - Reading in the background never opens a box: an error goes to the
 //   status bar in one line, the view keeps what was read before it, and the
 //   next change reads again.
-// - F5, or "Reload" in the results view's context menu, reads the folder and
-//   the shown file again at once, reporting errors as a user's choice does.
+// - F5, or "Reload" in the results view's context menu, reads the folder (its
+//   files and subfolders) and the shown file again at once, reporting errors as a user's choice does.
 // - "Follow changes" in that menu turns following off and on; the choice is
 //   saved with the window's settings, as the value "Follow".
 // Watching costs nothing while nothing changes: the kernel's notifications
@@ -115,6 +117,7 @@ private:
     // Changes waiting for their writes to settle.
     bool m_pendingEntries = false;
     bool m_pendingFile = false;
+    bool m_pendingFolders = false;
     QTimer m_settle;
     QElapsedTimer m_firstPending;
     QElapsedTimer m_sinceRead;

@@ -16,7 +16,7 @@ ShowGaps::ShowGaps(TForm1& form, std::function<void()> rereadShown)
     bool shown = false;
     ReadSavedSettings([&shown](TRegistry& registry) { shown = registry.ReadBool(GapsValue); });
 
-    m_action = new QAction(QStringLiteral("Show gaps"), this);
+    m_action = new QAction(QStringLiteral("Show &gaps"), this);
     m_action->setCheckable(true);
     m_action->setChecked(shown);
     connect(m_action, &QAction::toggled, this, &ShowGaps::SetShown);

@@ -207,17 +207,21 @@ void FolderWatch::readNotifications()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 // Events were lost: anything may have changed.
-                change = {true, true, true};
+                change = {true, true, true, true};
                 fileReplaced = true;
             } else if (event->wd == m_folderWd && m_folderWd >= 0) {
                 if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
                     m_folderWd = -1;
-                    change = {true, true, true};
+                    change = {true, true, true, true};
                     continue;
                 }
                 const std::string name = event->len ? std::string(event->name) : std::string();
-                if ((event->mask & IN_ISDIR) || name.empty() || name.front() == '.')
+                if (name.empty() || name.front() == '.')
                     continue;
+                if (event->mask & IN_ISDIR) {
+                    change.folders = true;
+                    continue;
+                }
                 change.entries = true;
                 if (name == m_fileName) {
                     change.file = change.fileDone = true;
@@ -236,7 +240,7 @@ void FolderWatch::readNotifications()
     }
     if (fileReplaced)
         watchFile();
-    if ((change.entries || change.file) && OnChange)
+    if ((change.entries || change.file || change.folders) && OnChange)
         OnChange(change);
 #endif
 }
@@ -260,7 +264,8 @@ void FolderWatch::poll()
     if (now == m_polled)
         return;
     Change change;
-    change.entries = now.folder != m_polled.folder || now.folderChangedNs != m_polled.folderChangedNs;
+    // The folder's times do not tell a file from a subfolder.
+    change.entries = change.folders = now.folder != m_polled.folder || now.folderChangedNs != m_polled.folderChangedNs;
     change.file = change.fileDone = now.file != m_polled.file;
     m_polled = now;
     if ((change.entries || change.file) && OnChange)

@@ -45,6 +45,9 @@ public:
         // ... and its writer is done: the file was closed after writing, or
         // replaced by a rename, or removed.
         bool fileDone = false;
+        // A subfolder appeared in the folder, vanished from it or was
+        // renamed, or the folder itself went away. Hidden names don't count.
+        bool folders = false;
     };
 
     FolderWatch();

@@ -74,6 +74,24 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     return m_currentKey.has_value();
 }
 
+bool TRegistry::HasRoomFor(const std::string& key, const std::vector<SettingsValue>& values)
+{
+    if (m_refusal != SettingsRefusal::None)
+        return false;
+    if (const auto path = resolve(key)) {
+        SettingsStore filled = m_store;
+        for (const SettingsValue& value : values)
+            filled.SetValue(*path, value.name, value.type, value.data);
+        if (filled.Refusal() == SettingsRefusal::None)
+            return true;
+    }
+    m_refusal = SettingsRefusal::NoRoom;
+    m_currentKey.reset();
+    m_pending.clear();
+    m_store = SettingsStore();
+    return false;
+}
+
 void TRegistry::applyPending(SettingsStore& store) const
 {
     for (const PendingWrite& write : m_pending)

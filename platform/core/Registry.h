@@ -53,6 +53,12 @@ public:
     // when it was read, or is missing. A refused store opens no key and is
     // never replaced.
     SettingsRefusal StoreRefusal() const { return m_refusal; }
+    // Whether the store read when a key was last opened could take `values`
+    // in `key` (created when missing) all at once and stay within its bounds,
+    // each replacing any value of its name. When it could not, the store is
+    // refused as one beyond its bounds is: StoreRefusal says NoRoom, and the
+    // open key is closed with its unsaved writes dropped.
+    bool HasRoomFor(const std::string& key, const std::vector<SettingsValue>& values);
 
     // A missing value, or one without data, is empty text; other types than
     // REG_SZ and REG_EXPAND_SZ throw "Invalid data type for '%s'".

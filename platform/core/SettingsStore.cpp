@@ -418,6 +418,8 @@ std::string RefusalText(SettingsRefusal refusal)
         return "holds more than " + std::to_string(SettingsStore::MaxEntries) + " keys and values";
     case SettingsRefusal::TooDeep:
         return "has keys more than " + std::to_string(SettingsStore::MaxDepth) + " deep";
+    case SettingsRefusal::NoRoom:
+        return "is full, with no room left for Ranqor's own settings";
     }
     return {};
 }

@@ -28,7 +28,7 @@ struct SettingsValue {
 using SettingsPath = std::vector<std::string>;
 
 // Why a settings file is not taken in.
-enum class SettingsRefusal { None, Unreadable, NotAFile, TooLarge, TooMany, TooDeep };
+enum class SettingsRefusal { None, Unreadable, NotAFile, TooLarge, TooMany, TooDeep, NoRoom };
 // The reason as the end of a sentence about the file: "is larger than 1 MB".
 std::string RefusalText(SettingsRefusal refusal);
 

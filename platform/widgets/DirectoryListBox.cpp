@@ -8,6 +8,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
     : TOwnerDrawListBox(parent)
@@ -102,7 +104,8 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
     }
 }
 
-void TDirectoryListBox::rebuild()
+// The chain from the root down to the folder (`pathItems` entries), then its subfolders.
+std::vector<std::string> TDirectoryListBox::entries(int& pathItems) const
 {
     std::vector<std::string> entries {"/"};
     std::size_t start = 1;
@@ -111,9 +114,36 @@ void TDirectoryListBox::rebuild()
         entries.push_back(m_directory.substr(start, slash - start));
         start = slash + 1;
     }
-    m_pathItems = static_cast<int>(entries.size());
+    pathItems = static_cast<int>(entries.size());
     for (std::string& name : FileSystem::ListSubfolders(m_directory))
         entries.push_back(std::move(name));
-    setEntries(entries);
+    return entries;
+}
+
+void TDirectoryListBox::rebuild()
+{
+    setEntries(entries(m_pathItems));
     selectRow(m_pathItems - 1);
+}
+
+bool TDirectoryListBox::RereadKeepingSelection()
+{
+    int pathItems = 0;
+    const std::vector<std::string> names = entries(pathItems);
+    const int selected = selectedRow();
+    // A subfolder may share its name with a folder on the path: the
+    // highlight is kept by its place in the chain or its name among the
+    // subfolders.
+    const std::string subfolder = selected >= m_pathItems ? itemsView()[selected] : std::string();
+    const int scroll = verticalScrollBar()->value();
+    if (!updateEntries(names))
+        return false;
+    int row = selected < m_pathItems ? selected : -1;
+    for (int i = m_pathItems; row < 0 && !subfolder.empty() && i < static_cast<int>(names.size()); ++i) {
+        if (names[static_cast<std::size_t>(i)] == subfolder)
+            row = i;
+    }
+    selectRow(row);
+    verticalScrollBar()->setValue(scroll);
+    return true;
 }

@@ -31,6 +31,12 @@ public:
     std::string ItemPath(int index) const;
     // Opens entry `index`, as double-click and Enter do.
     void OpenItem(int index);
+    // Not one of the list's stock operations: for a window that follows its
+    // folder on disk. Reads the subfolders again and brings the entries up to
+    // date in place: the highlighted entry stays highlighted while it is
+    // listed, the scroll position stays, the folder stays the current one and
+    // no change notification is raised. True when the entries changed.
+    bool RereadKeepingSelection();
 
     TNotifyEvent OnChange;
 
@@ -49,6 +55,7 @@ private:
     // restored folder shows its first file also when it is the current one.
     void moveTo(const std::string& folder);
     void rebuild();
+    std::vector<std::string> entries(int& pathItems) const;
 
     TDriveComboBox* m_driveCombo = nullptr;
     TFileListBox* m_fileList = nullptr;

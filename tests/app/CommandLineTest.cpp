@@ -80,13 +80,18 @@ TEST(CommandLineHelp, ListsEveryOptionTheManualPageDoes)
 }
 
 // A wrong option's bytes come from outside (a shell glob over downloaded
-// files): on a terminal its escape, bell and C1 bytes are shown as pictures;
-// into a pipe or file they stay as they are.
+// files): on a terminal its escape, bell and C1 bytes are shown as pictures
+// and a direction override as an escape naming it; into a pipe or file they
+// stay as they are.
 TEST(CommandLineProblem, ShowsControlCharactersOnATerminal)
 {
-    const QString option = QString::fromUtf8("--x\x1b]0;pwned\x07\x1b[2J\xC2\x9B");
-    const std::string asGiven = "--x\x1b]0;pwned\x07\x1b[2J\xC2\x9B";
-    const std::string shown = "--x\xE2\x90\x9B]0;pwned\xE2\x90\x87\xE2\x90\x9B[2J\xEF\xBF\xBD";
+    const QString option = QString::fromUtf8("--x\x1b]0;pwned\x07\x1b[2J\xC2\x9B\xE2\x80\xAE"
+                                             "fdp");
+    const std::string asGiven = "--x\x1b]0;pwned\x07\x1b[2J\xC2\x9B\xE2\x80\xAE"
+                                "fdp";
+    const std::string shown
+        = "--x\xE2\x90\x9B]0;pwned\xE2\x90\x87\xE2\x90\x9B[2J\xEF\xBF\xBD\xE2\x9F\xA8U+202E\xE2\x9F\xA9"
+          "fdp";
 
     EXPECT_EQ(RunProgram({option}).err, "ranqor: unknown option '" + asGiven + "'\n" + kTryHelp);
 

@@ -49,7 +49,7 @@ protected:
             auto* context = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(context, nullptr);
             Input::Key(context, Qt::Key_Up); // the last entry
-            ASSERT_EQ(context->activeAction()->text(), QStringLiteral("Encoding"));
+            ASSERT_EQ(context->activeAction()->text(), QStringLiteral("E&ncoding"));
             Input::Key(context, Qt::Key_Right);
             auto* submenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(submenu, context);
@@ -89,13 +89,13 @@ TEST_F(EncodingMenuTest, AutomaticSaysWhatItDecided)
     folder.MakeFile("c.csv", utf16);
     StartShowing("a.csv");
     EXPECT_EQ(UseEncodingMenu(-1).join(QLatin1Char('|')).toStdString(),
-        "*Automatic (UTF-8)|UTF-8|UTF-16|Windows-1251 (Cyrillic)|Windows-1252 (Western)|ISO-8859-2 (Central "
-        "European)|KOI8-R");
+        "*&Automatic (UTF-8)|UTF-&8|UTF-1&6|Windows-125&1 (Cyrillic)|Windows-125&2 (Western)|&ISO-8859-2 (Central "
+        "European)|&KOI8-R");
     ChooseFile("b.csv");
-    EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*Automatic (Windows-1251)");
+    EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*&Automatic (Windows-1251)");
     EXPECT_EQ(ViewText(), kShownCodePage);
     ChooseFile("c.csv");
-    EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*Automatic (UTF-16)");
+    EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*&Automatic (UTF-16)");
     EXPECT_EQ(ViewText(), kShownUtf8);
 }
 
@@ -109,7 +109,11 @@ TEST_F(EncodingMenuTest, AChosenEncodingHoldsForTheShownFileOnly)
     UseEncodingMenu(3); // Windows-1251 (Cyrillic)
     EXPECT_EQ(menu->Choice(), EncodingChoice::Windows1251);
     EXPECT_EQ(ViewText(), kUtf8AsCodePage);
-    EXPECT_EQ(UseEncodingMenu(-1)[3].toStdString(), "*Windows-1251 (Cyrillic)");
+    // Automatic still names what it would decide.
+    const QStringList offered = UseEncodingMenu(-1);
+    ASSERT_GE(offered.size(), 4);
+    EXPECT_EQ(offered[0].toStdString(), "&Automatic (UTF-8)");
+    EXPECT_EQ(offered[3].toStdString(), "*Windows-125&1 (Cyrillic)");
     EXPECT_TRUE(reports.empty());
 
     // F5 and a change on disk read it again as chosen.
@@ -127,7 +131,7 @@ TEST_F(EncodingMenuTest, AChosenEncodingHoldsForTheShownFileOnly)
     EXPECT_EQ(ViewText(), kShownUtf8);
     ChooseFile("a.csv");
     EXPECT_EQ(ViewText(), kShownUtf8 + kShownUtf8);
-    EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*Automatic (UTF-8)");
+    EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*&Automatic (UTF-8)");
 }
 
 TEST_F(EncodingMenuTest, ChoosingKeepsTheUsersPlace)

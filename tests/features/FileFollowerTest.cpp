@@ -3,6 +3,7 @@
 
 #include "features/follow/FileFollower.h"
 
+#include "controls/QelDirectoryListBox.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -329,6 +331,75 @@ TEST_F(FileFollowerTest, FilesComingAndGoingShowInTheListWhichKeepsItsSelectionA
     EXPECT_TRUE(reports.empty());
 }
 
+// The subfolders the folder list shows below the shown folder.
+std::vector<std::string> Subfolders()
+{
+    const TQelDirectoryListBox& list = *Form1->QelDirectoryListBox1;
+    std::vector<std::string> names;
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.ItemKind(i) == TDirItemKind::dkClosed)
+            names.push_back(list.Items()[i]);
+    }
+    return names;
+}
+
+// The folder list's row of the subfolder `name`; -1 when it is not listed.
+int subfolderRow(const std::string& name)
+{
+    const TQelDirectoryListBox& list = *Form1->QelDirectoryListBox1;
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.ItemKind(i) == TDirItemKind::dkClosed && list.Items()[i] == name)
+            return i;
+    }
+    return -1;
+}
+
+TEST_F(FileFollowerTest, SubfoldersComingAndGoingShowInTheFolderListWhichKeepsItsHighlightAndPlace)
+{
+    folder.MakeFile("r.csv", Records(1, 2));
+    for (int i = 10; i < 50; ++i)
+        folder.MakeDir("d" + std::to_string(i));
+    // The highlighted subfolder shares its name with the first folder of the
+    // path above, so the list must keep the highlight on the right one.
+    const std::string top = folder.Path().substr(1, folder.Path().find('/', 1) - 1);
+    folder.MakeDir(top);
+    StartFollowing("r.csv");
+    TQelDirectoryListBox& list = *Form1->QelDirectoryListBox1;
+    const std::string shownFolder = list.Directory();
+    const std::uint64_t revision = Revision();
+    const int row = subfolderRow(top);
+    ASSERT_GE(row, 0);
+    list.scrollToItem(list.item(row));
+    Input::Click(list.viewport(), list.visualItemRect(list.item(row)).center());
+    QScrollBar& bar = *list.verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0) << "the list scrolls";
+    bar.setValue(bar.maximum() / 2);
+    const int scroll = bar.value();
+
+    // Made, removed and renamed, as a file manager or a shell does; a hidden one is never listed.
+    folder.MakeDir("a0");
+    folder.MakeDir(".a1");
+    ASSERT_EQ(::rmdir((folder.Path() + "/d12").c_str()), 0);
+    ASSERT_EQ(std::rename((folder.Path() + "/d15").c_str(), (folder.Path() + "/e15").c_str()), 0);
+    std::vector<std::string> expected {"a0"};
+    for (int i = 10; i < 50; ++i) {
+        if (i != 12 && i != 15)
+            expected.push_back("d" + std::to_string(i));
+    }
+    expected.push_back("e15");
+    expected.push_back(top);
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_TRUE(WaitFor([&] { return Subfolders() == expected; }));
+    EXPECT_EQ(list.currentRow(), subfolderRow(top)) << "the subfolder, not the folder of that name above";
+    EXPECT_EQ(bar.value(), scroll);
+    EXPECT_EQ(list.Directory(), shownFolder);
+    EXPECT_EQ(Label(), "r.csv");
+    EXPECT_EQ(Revision(), revision);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(FileFollowerTest, TheShownFileVanishingLeavesTheViewAndTheLabel)
 {
     const std::string path = folder.MakeFile("r.csv", Records(1, 3));
@@ -378,15 +449,18 @@ TEST_F(FileFollowerTest, F5ReadsTheFolderAndTheShownFileAndReportsAsAUsersChoice
 
     WriteInPlace(path, Records(1, 5) + "6,x,A,B\r\n");
     folder.MakeFile("s.csv");
+    folder.MakeDir("sub");
     Idle(2 * FileFollower::kLongestWaitMs);
     EXPECT_EQ(ViewText(), shown);
     EXPECT_EQ(Files(), std::vector<std::string> {"r.csv"});
+    EXPECT_EQ(Subfolders(), std::vector<std::string> {});
 
     // Pressed where the focus is, as the window system delivers it.
     Input::Key(QApplication::focusWidget(), Qt::Key_F5);
     EXPECT_EQ(reports, std::vector<std::string> {"'x' is not a valid integer value."});
     EXPECT_EQ(ViewText(), Rendered(path));
     EXPECT_EQ(Files(), (std::vector<std::string> {"r.csv", "s.csv"}));
+    EXPECT_EQ(Subfolders(), std::vector<std::string> {"sub"});
     EXPECT_EQ(Selected(), 0);
     EXPECT_EQ(Hint(), "Choose a file");
 
@@ -431,7 +505,7 @@ TEST_F(FileFollowerTest, TheViewsContextMenuOffersReloadAndFollowChanges)
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions()) {
             offered << (action->isSeparator() ? QStringLiteral("-") : action->text());
-            if (action->text() == QStringLiteral("Follow changes"))
+            if (action->text() == QStringLiteral("Fo&llow changes"))
                 followChecked = action->isCheckable() && action->isChecked();
         }
         // The last entry, with the keys.
@@ -442,7 +516,7 @@ TEST_F(FileFollowerTest, TheViewsContextMenuOffersReloadAndFollowChanges)
     QApplication::sendEvent(View().viewport(), &event);
 
     ASSERT_GE(offered.size(), 2);
-    EXPECT_EQ(offered.mid(offered.size() - 2).join(QLatin1Char('|')).toStdString(), "Reload|Follow changes");
+    EXPECT_EQ(offered.mid(offered.size() - 2).join(QLatin1Char('|')).toStdString(), "&Reload|Fo&llow changes");
     EXPECT_TRUE(followChecked);
     EXPECT_FALSE(follower->Following());
     EXPECT_EQ(follower->ReloadAction()->shortcut(), QKeySequence(Qt::Key_F5));

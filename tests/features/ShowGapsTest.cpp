@@ -55,7 +55,7 @@ protected:
             QContextMenuEvent::Keyboard, QPoint(5, 5), View().viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(View().viewport(), &event);
         QApplication::processEvents();
-        EXPECT_EQ(chosen.toStdString(), "Show gaps");
+        EXPECT_EQ(chosen.toStdString(), "Show &gaps");
     }
 
     ShowGaps* gaps = nullptr;

@@ -23,6 +23,13 @@ Outcome Render(const std::string& format, const std::string& path)
     return Render({"--format", QString::fromStdString(format), QString::fromStdString(path)});
 }
 
+// An HTML page without its spans of attributes.
+std::string WithoutSpans(const std::string& html)
+{
+    static const std::regex spans("</?span[^>]*>");
+    return std::regex_replace(html, spans, "");
+}
+
 // "1,83456,AB,$F00Run$iner": black place and time, a red name turning italic, black bracket.
 const std::string kRecord = "1,83456,AB,$F00Run$iner\r\n";
 
@@ -125,7 +132,10 @@ TEST(RenderArgumentsGood, GapsInEveryFormat)
     EXPECT_EQ(Render({"--gaps", "--format", "text", file}).out,
         " 1    01:23.456               Runner   (AB)\n" + second + "\n");
     EXPECT_NE(Render({"--gaps", "--format", "ansi", file}).out.find("+0.545"), std::string::npos);
-    EXPECT_NE(Render({"--gaps", "--format", "html", file}).out.find(second), std::string::npos);
+    EXPECT_NE(
+        WithoutSpans(Render({"--gaps", "--format", "html", file}).out)
+            .find("<bdi> 2</bdi>    <bdi>01:24.001</bdi>      <bdi>+0.545</bdi>   <bdi>Second</bdi>   <bdi>(CD)</bdi>"),
+        std::string::npos);
     EXPECT_NE(
         Render({"--format", "json", "--gaps", file}).out.find("\"lineCount\":2,\"caret\":90,"), std::string::npos);
     EXPECT_EQ(
@@ -377,6 +387,96 @@ INSTANTIATE_TEST_SUITE_P(Files, TerminalAttack,
         AttackCase {"C1 control from the undefined byte", "r.csv", "1,1,AB,\x98x\x1b\\\r\n1,\x98,A,B\r\n"},
         AttackCase {"a file name that clears", "\x1b[2J\x1b]0;PWNED\x07.csv", "1,x,A,B\r\n"}),
     ByWhat());
+
+// The direction controls and marks in UTF-8, each with the escape a terminal shows for it.
+const std::pair<std::string, std::string> kDirectionControls[] = {
+    {"\xE2\x80\xAA", "\xE2\x9F\xA8U+202A\xE2\x9F\xA9"}, // LRE
+    {"\xE2\x80\xAB", "\xE2\x9F\xA8U+202B\xE2\x9F\xA9"}, // RLE
+    {"\xE2\x80\xAC", "\xE2\x9F\xA8U+202C\xE2\x9F\xA9"}, // PDF
+    {"\xE2\x80\xAD", "\xE2\x9F\xA8U+202D\xE2\x9F\xA9"}, // LRO
+    {"\xE2\x80\xAE", "\xE2\x9F\xA8U+202E\xE2\x9F\xA9"}, // RLO
+    {"\xE2\x81\xA6", "\xE2\x9F\xA8U+2066\xE2\x9F\xA9"}, // LRI
+    {"\xE2\x81\xA7", "\xE2\x9F\xA8U+2067\xE2\x9F\xA9"}, // RLI
+    {"\xE2\x81\xA8", "\xE2\x9F\xA8U+2068\xE2\x9F\xA9"}, // FSI
+    {"\xE2\x81\xA9", "\xE2\x9F\xA8U+2069\xE2\x9F\xA9"}, // PDI
+    {"\xE2\x80\x8E", "\xE2\x9F\xA8U+200E\xE2\x9F\xA9"}, // LRM
+    {"\xE2\x80\x8F", "\xE2\x9F\xA8U+200F\xE2\x9F\xA9"}, // RLM
+    {"\xD8\x9C", "\xE2\x9F\xA8U+061C\xE2\x9F\xA9"}, // ALM
+};
+const std::string kRlo = "\xE2\x80\xAE", kRloShown = "\xE2\x9F\xA8U+202E\xE2\x9F\xA9";
+
+bool HoldsDirectionControls(const std::string& bytes)
+{
+    return std::any_of(std::begin(kDirectionControls), std::end(kDirectionControls),
+        [&](const auto& control) { return bytes.find(control.first) != std::string::npos; });
+}
+
+// A terminal that reorders bidirectional text would show a line rearranged:
+// every direction control from a file, its name or an argument reaches it as
+// an escape that names it, while a pipe and JSON keep the characters.
+TEST(RenderDirectionControls, AreEscapedOnATerminalAndKeptAsData)
+{
+    std::string allRaw, allShown;
+    for (const auto& [raw, shown] : kDirectionControls) {
+        allRaw += raw;
+        allShown += shown;
+    }
+    TempDir dir;
+    const std::string name = "r" + kRlo + "vsc.csv";
+    // A name with every control, a place and a bracket field with one, then a time field that stops the reading.
+    const std::string path
+        = dir.Write(name, "1" + kRlo + ",0,A" + kRlo + ",x" + allRaw + "y\r\n2,9" + kRlo + "9,A,B\r\n");
+    const QString file = QString::fromStdString(path);
+    const std::string shownPath = dir.Path().string() + "/r" + kRloShown + "vsc.csv";
+    const std::string shownLine = "1" + kRloShown + "    00:00.000   x" + allShown + "y   (A" + kRloShown + ")";
+    const std::string shownError = ": '9" + kRloShown + "9' is not a valid integer value\n";
+
+    const Outcome piped = Render("text", path);
+    EXPECT_EQ(piped.out, "1" + kRlo + "    00:00.000   x" + allRaw + "y   (A" + kRlo + ")\n") << "data stays exact";
+    EXPECT_EQ(piped.err, "ranqor-render: " + path + ": '9" + kRlo + "9' is not a valid integer value\n");
+    EXPECT_NE(Render("json", path).out.find("x" + allRaw + "y"), std::string::npos);
+
+    for (const char* format : {"text", "ansi"}) {
+        Terminal out, err;
+        if (!out.Ready() || !err.Ready())
+            GTEST_SKIP() << kNoTerminal;
+        const Outcome r = RenderOn({"--format", format, file}, &out, &err);
+        EXPECT_EQ(r.exitCode, 1) << format;
+        EXPECT_FALSE(HoldsDirectionControls(r.out)) << format << ": " << r.out;
+        EXPECT_NE(WithoutOwnColourCodes(r.out).find(shownLine), std::string::npos) << format << ": " << r.out;
+        EXPECT_EQ(r.err, "ranqor-render: " + shownPath + shownError) << format;
+    }
+
+    Terminal err;
+    const Outcome badEncoding
+        = RenderOn({"--encoding", QString::fromStdString("utf" + kRlo + "8"), file}, nullptr, &err);
+    EXPECT_EQ(badEncoding.exitCode, 2);
+    EXPECT_FALSE(HoldsDirectionControls(badEncoding.err)) << badEncoding.err;
+    EXPECT_NE(badEncoding.err.find("'utf" + kRloShown + "8'"), std::string::npos) << badEncoding.err;
+}
+
+// Each field of a line is an isolate of its own, left to right: a direction
+// control acts inside its field only, a lone PDI cannot end the field early
+// and an opener left open is closed where the field ends.
+TEST(RenderHtml, EveryFieldIsAnIsolateThatHoldsItsDirectionControls)
+{
+    const std::string lri = "\xE2\x81\xA6", pdi = "\xE2\x81\xA9";
+    TempDir dir;
+    const Outcome r = Render(
+        "html", dir.Write("r.csv", "1" + kRlo + ",83456,A" + pdi + "B" + lri + ",$F00Ru$in" + kRlo + "er\r\n,0,,\r\n"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("<pre dir=\"ltr\">"), std::string::npos);
+    const std::string page = WithoutSpans(r.out);
+    EXPECT_NE(page.find("<bdi>1" + kRlo + "</bdi>    <bdi>01:23.456</bdi>   <bdi>Run" + kRlo + "er</bdi>   <bdi>(A"
+                  + lri + pdi + "B" + lri + ")" + pdi + "</bdi>\n" + "      <bdi>00:00.000</bdi>      <bdi>()</bdi>\n"),
+        std::string::npos)
+        << page;
+    EXPECT_NE(r.out.find("<bdi><span style=\"color:#e10000;\">Ru</span>"
+                         "<span style=\"color:#e10000;font-style:italic;\">n"
+                  + kRlo + "er</span></bdi>"),
+        std::string::npos)
+        << "the name's styles stay inside its isolate: " << r.out;
+}
 
 struct BadArguments {
     const char* what;

@@ -2,6 +2,7 @@
 // version or a crash may have left them.
 
 #include "platform/core/Colors.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/SystemPalette.h"
 #include "widgets/Input.h"
@@ -354,7 +355,22 @@ TEST_F(SettingsRestoreTest, ADamagedStoreNeverStopsTheStart)
     }
 }
 
-// A store the program refuses (too large, too deep, too many entries, or no
+// Another program's key holding `values` values, its text padded to `size`
+// bytes when that is given.
+std::string OtherKeyStore(std::size_t values, std::size_t size = 0)
+{
+    SettingsStore store;
+    for (std::size_t i = 0; i < values; ++i)
+        store.SetValue({"Other"}, "v" + std::to_string(i), REG_DWORD, std::string(4, '\0'));
+    if (size > 0) {
+        const std::size_t unpadded = store.Serialize().size() + std::string_view("\"Pad\"=\"\"\n").size();
+        store.SetValue({"Other"}, "Pad", REG_SZ, std::string(size - unpadded, 'x') + '\0');
+    }
+    return store.Serialize();
+}
+
+// A store the program refuses (too large, too deep, too many entries, full so
+// that the program's own values would cross a bound at the close, or no
 // file) restores nothing and is never saved over. The status bar says so once,
 // in place of the first hint, until the focus moves on.
 TEST_F(SettingsRestoreTest, ARefusedStoreIsSaidInTheStatusBarAndLeftAsItIs)
@@ -383,6 +399,10 @@ TEST_F(SettingsRestoreTest, ARefusedStoreIsSaidInTheStatusBarAndLeftAsItIs)
         {"10,000 values and three keys", values, "holds more than 10000 keys and values"},
         {"a key 600 deep", deep + "]\n", "has keys more than 512 deep"},
         {"a folder", "", "is not a regular file"},
+        {"9,995 entries", OtherKeyStore(9994), "is full, with no room left for Ranqor's own settings"},
+        {"10,000 entries", OtherKeyStore(9999), "is full, with no room left for Ranqor's own settings"},
+        {"1,048,400 bytes", OtherKeyStore(1, 1048400), "is full, with no room left for Ranqor's own settings"},
+        {"1,048,576 bytes", OtherKeyStore(1, 1048576), "is full, with no room left for Ranqor's own settings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
