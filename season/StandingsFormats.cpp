@@ -72,7 +72,11 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 // The folder's own name, as UTF-8.
 std::string folderName(const std::string& folder)
 {
-    std::filesystem::path path(folder);
+    // "." or "season/.." name no folder by themselves: the absolute path does.
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error)
+        path = std::filesystem::path(folder).lexically_normal();
     if (!path.has_filename())
         path = path.parent_path();
     return ToUtf8(FromUtf8(path.filename().string()));
