@@ -99,7 +99,12 @@ bool naturalLess(std::u32string_view foldedA, std::string_view a, std::u32string
 {
     if (const int order = compareFolded(foldedA, foldedB); order != 0)
         return order < 0;
-    return FromUtf8(a) < FromUtf8(b);
+    const std::u32string charsA = FromUtf8(a);
+    const std::u32string charsB = FromUtf8(b);
+    if (charsA != charsB)
+        return charsA < charsB;
+    // Bytes that are no UTF-8 read as U+FFFD alike: their own order decides.
+    return a < b;
 }
 
 bool isRaceFileName(std::string_view name)
