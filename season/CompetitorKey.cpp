@@ -80,11 +80,14 @@ std::string CompetitorKey(std::u32string_view text)
             c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         return key;
     }
-    icu::UnicodeString folded = toIcu(tidy);
+    return ToUtf8(FullCaseFold(tidy));
+}
+
+std::u32string FullCaseFold(std::u32string_view text)
+{
+    icu::UnicodeString folded = toIcu(text);
     folded.foldCase(U_FOLD_CASE_DEFAULT);
-    std::string key;
-    folded.toUTF8String(key);
-    return key;
+    return fromIcu(folded);
 }
 
 std::string NameKey(std::u32string_view nameField)

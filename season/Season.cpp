@@ -18,28 +18,10 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unordered_map>
 #include <variant>
 
 namespace {
-
-// The name case-folded as natural order compares it.
-std::u32string foldedName(std::string_view name)
-{
-    const std::u32string chars = FromUtf8(name);
-    icu::UnicodeString text = icu::UnicodeString::fromUTF32(
-        reinterpret_cast<const UChar32*>(chars.data()), static_cast<int32_t>(chars.size()));
-    text.foldCase(U_FOLD_CASE_DEFAULT);
-    std::u32string folded;
-    for (int32_t i = 0; i < text.length();) {
-        const UChar32 c = text.char32At(i);
-        folded.push_back(static_cast<char32_t>(c));
-        i += U16_LENGTH(c);
-    }
-    return folded;
-}
 
 bool isDigit(char32_t c)
 {
@@ -144,7 +126,7 @@ std::vector<Candidate> listRaceFiles(const std::string& folder)
         // Links are followed; whatever is no regular file is no race.
         if (::stat(FileSystem::Join(folder, std::string(name)).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        files.push_back({std::string(name), foldedName(name), static_cast<std::uint64_t>(info.st_size)});
+        files.push_back({std::string(name), FullCaseFold(FromUtf8(name)), static_cast<std::uint64_t>(info.st_size)});
     }
     std::sort(files.begin(), files.end(),
         [](const Candidate& a, const Candidate& b) { return naturalLess(a.folded, a.name, b.folded, b.name); });
@@ -265,7 +247,7 @@ constexpr unsigned kMostThreads = 8;
 
 bool NaturalLess(std::string_view a, std::string_view b)
 {
-    return naturalLess(foldedName(a), a, foldedName(b), b);
+    return naturalLess(FullCaseFold(FromUtf8(a)), a, FullCaseFold(FromUtf8(b)), b);
 }
 
 std::optional<SeasonData> ReadSeason(const std::string& folder,

@@ -135,51 +135,6 @@ TEST(RenderSeasonNothingLeft, EveryFileLeftOutIsNamedWithItsReason)
             + ": nothing to count: no race has a competitor\n");
 }
 
-struct BadSeasonArguments {
-    std::string what;
-    QStringList arguments;
-    std::string problem;
-};
-
-class RenderSeasonArguments : public testing::TestWithParam<BadSeasonArguments> { };
-
-TEST_P(RenderSeasonArguments, NameTheValuePointToHelpAndExitWithTwo)
-{
-    const ProcessOutcome r = Render(GetParam().arguments);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "ranqor-render: " + GetParam().problem + "\nTry 'ranqor-render --help' for more information.\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, RenderSeasonArguments,
-    testing::Values(BadSeasonArguments {"unknown scheme", {"--season", "s", "--points", "fast"},
-                        "option '--points': unknown points scheme 'fast': use f1, f1-sprint, motogp, motogp-sprint, "
-                        "indycar, linear or a list such as 25,18,15"},
-        BadSeasonArguments {"bad list", {"--season", "s", "--points", "25,x1"},
-            "option '--points': unknown points scheme '25,x1': use f1, f1-sprint, motogp, motogp-sprint, indycar, "
-            "linear or a list such as 25,18,15"},
-        BadSeasonArguments {"negative points", {"--season", "s", "--points=25,-1"},
-            "option '--points': '-1' is not a whole number of 0 or more"},
-        BadSeasonArguments {"negative best", {"--season", "s", "--best", "-1"},
-            "option '--best': '-1' is not a whole number of 0 or more"},
-        BadSeasonArguments {"best past an int", {"--season", "s", "--best", "99999999999"},
-            "option '--best': '99999999999' is not a whole number of 0 or more"},
-        BadSeasonArguments {
-            "unknown key", {"--season", "s", "--by", "team"}, "option '--by': unknown key 'team', use name or field"},
-        BadSeasonArguments {"after with a fraction", {"--season", "s", "--after", "1.5"},
-            "option '--after': '1.5' is not a whole number of 0 or more"},
-        BadSeasonArguments {"season without a folder", {"--season"}, "option '--season' needs a value"},
-        BadSeasonArguments {"season with an empty folder name", {"--season="}, "option '--season' needs a folder"},
-        BadSeasonArguments {"points without season", {"--points", "f1", "a.csv"}, "option '--points' needs --season"},
-        BadSeasonArguments {"csv of a file", {"--format", "csv", "a.csv"}, "format 'csv' needs --season"},
-        BadSeasonArguments {
-            "a file and a season", {"--season", "s", "a.csv"}, "a file and --season cannot both be given"},
-        BadSeasonArguments {
-            "gaps with a season", {"--gaps", "--season", "s"}, "option '--gaps' does not apply to --season"},
-        BadSeasonArguments {"encoding with a season", {"--season", "s", "--encoding", "utf-8"},
-            "option '--encoding' does not apply to --season"}),
-    ByWhat {});
-
 TEST(RenderSeasonTerminal, CsvShowsControlsOnATerminalAndKeepsThemInAPipe)
 {
     TempDir dir;

@@ -75,14 +75,18 @@ struct Option {
     std::optional<std::string> (*apply)(Request&, std::string_view value);
 };
 
-// A whole number of 0 or more, within an int.
-std::optional<int> wholeNumber(std::string_view text)
+// A season option's whole number of 0 or more, within an int, into `into`;
+// says what is wrong otherwise.
+std::optional<std::string> seasonNumber(
+    Request& request, std::string_view option, std::string_view value, int SeasonOptions::*into)
 {
-    int value = 0;
-    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.front() == '-' || problem != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    int number = 0;
+    const auto [end, problem] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || value.front() == '-' || problem != std::errc() || end != value.data() + value.size())
+        return "option '" + std::string(option) + "': '" + std::string(value) + "' is not a whole number of 0 or more";
+    request.standings.*into = number;
+    request.seasonOnly.push_back(option);
+    return std::nullopt;
 }
 
 constexpr Option kOptions[] = {
@@ -130,13 +134,8 @@ constexpr Option kOptions[] = {
             return std::nullopt;
         }},
     {"--best", "", "N", "count each competitor's best N results;\n0 (the default): every race counts",
-        [](Request& request, std::string_view value) -> std::optional<std::string> {
-            const std::optional<int> best = wholeNumber(value);
-            if (!best)
-                return "option '--best': '" + std::string(value) + "' is not a whole number of 0 or more";
-            request.standings.best = *best;
-            request.seasonOnly.push_back("--best");
-            return std::nullopt;
+        [](Request& request, std::string_view value) {
+            return seasonNumber(request, "--best", value, &SeasonOptions::best);
         }},
     {"--by", "", "KEY", "match competitors by name (the default) or by\nthe bracket field: name or field",
         [](Request& request, std::string_view value) -> std::optional<std::string> {
@@ -150,13 +149,8 @@ constexpr Option kOptions[] = {
             return std::nullopt;
         }},
     {"--after", "", "K", "standings after the first K races;\n0 (the default): after all of them",
-        [](Request& request, std::string_view value) -> std::optional<std::string> {
-            const std::optional<int> after = wholeNumber(value);
-            if (!after)
-                return "option '--after': '" + std::string(value) + "' is not a whole number of 0 or more";
-            request.standings.after = *after;
-            request.seasonOnly.push_back("--after");
-            return std::nullopt;
+        [](Request& request, std::string_view value) {
+            return seasonNumber(request, "--after", value, &SeasonOptions::after);
         }},
     {"--help", "-h", "", "print this help and exit",
         [](Request& request, std::string_view) -> std::optional<std::string> {
