@@ -512,7 +512,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderArguments,
         BadArguments {"unknown encoding", {"--encoding", "latin1", "a.csv"}, "unknown encoding 'latin1'"},
         BadArguments {"encoding without value", {"a.csv", "--encoding"}, "option '--encoding' needs a value"},
         BadArguments {
-            "option after the end of the options", {"--", "-a.csv", "--format"}, "only one file can be rendered"}),
+            "option after the end of the options", {"--", "-a.csv", "--format"}, "only one file can be rendered"},
+        BadArguments {"unknown scheme", {"--season", "s", "--points", "fast"},
+            "option '--points': unknown points scheme 'fast': use f1, f1-sprint, motogp, motogp-sprint, "
+            "indycar, linear or a list such as 25,18,15"},
+        BadArguments {"bad list", {"--season", "s", "--points", "25,x1"},
+            "option '--points': unknown points scheme '25,x1': use f1, f1-sprint, motogp, motogp-sprint, indycar, "
+            "linear or a list such as 25,18,15"},
+        BadArguments {"negative points", {"--season", "s", "--points=25,-1"},
+            "option '--points': '-1' is not a whole number of 0 or more"},
+        BadArguments {"negative best", {"--season", "s", "--best", "-1"},
+            "option '--best': '-1' is not a whole number of 0 or more"},
+        BadArguments {"best past an int", {"--season", "s", "--best", "99999999999"},
+            "option '--best': '99999999999' is not a whole number of 0 or more"},
+        BadArguments {
+            "unknown key", {"--season", "s", "--by", "team"}, "option '--by': unknown key 'team', use name or field"},
+        BadArguments {"after with a fraction", {"--season", "s", "--after", "1.5"},
+            "option '--after': '1.5' is not a whole number of 0 or more"},
+        BadArguments {"season without a folder", {"--season"}, "option '--season' needs a value"},
+        BadArguments {"season with an empty folder name", {"--season="}, "option '--season' needs a folder"},
+        BadArguments {"points without season", {"--points", "f1", "a.csv"}, "option '--points' needs --season"},
+        BadArguments {"csv of a file", {"--format", "csv", "a.csv"}, "format 'csv' needs --season"},
+        BadArguments {"a file and a season", {"--season", "s", "a.csv"}, "a file and --season cannot both be given"},
+        BadArguments {"gaps with a season", {"--gaps", "--season", "s"}, "option '--gaps' does not apply to --season"},
+        BadArguments {"encoding with a season", {"--season", "s", "--encoding", "utf-8"},
+            "option '--encoding' does not apply to --season"}),
     ByWhat());
 
 TEST(RenderArgumentsEchoed, ShowTheirControlsOnATerminal)
@@ -552,7 +576,9 @@ TEST(RenderArgumentsGood, HelpIsATableOfEveryOption)
             names.push_back((*it)[2]);
             columns.insert((*it).position(4) - (*it).position(0));
         }
-        EXPECT_EQ(names, (std::vector<std::string> {"--format", "--encoding", "--gaps", "--help", "--version", "--"}))
+        EXPECT_EQ(names,
+            (std::vector<std::string> {"--format", "--encoding", "--gaps", "--season", "--points", "--best", "--by",
+                "--after", "--help", "--version", "--"}))
             << help.out;
         EXPECT_EQ(columns.size(), 1u) << help.out;
     }
