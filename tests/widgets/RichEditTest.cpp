@@ -829,8 +829,8 @@ TEST_F(RichEditTest, BottomInsetKeepsEveryLineReachableAboveIt)
 namespace {
 
 // A results line as the results display writes it: the fields apart by three spaces.
-std::string resultsLine(const std::string& place, const std::string& time, const std::string& name,
-    const std::string& bracket)
+std::string resultsLine(
+    const std::string& place, const std::string& time, const std::string& name, const std::string& bracket)
 {
     return place + "   " + time + "   " + name + "   (" + bracket + ")";
 }
@@ -882,7 +882,8 @@ TEST_F(RichEditTest, FieldsKeepTheirPlacesWhateverScriptTheNameIsIn)
         // The place and the time stand where they stand on every line, in
         // the view's own face: the same pixels as on the first line.
         EXPECT_EQ(m_view.CharacterRect(start + 1).x(), m_view.CharacterRect(1).x()) << what;
-        const QRect time = m_view.CharacterRect(start + timeColumn).united(m_view.CharacterRect(start + timeColumn + 11));
+        const QRect time
+            = m_view.CharacterRect(start + timeColumn).united(m_view.CharacterRect(start + timeColumn + 11));
         EXPECT_EQ(time.x(), referenceTime.x()) << what;
         EXPECT_EQ(image.copy(time), image.copy(referenceTime.translated(0, time.y() - referenceTime.y()))) << what;
         // The bracket field comes after the whole name.
@@ -897,7 +898,8 @@ TEST_F(RichEditTest, FieldsKeepTheirPlacesWhateverScriptTheNameIsIn)
         EXPECT_GT(m_view.CharacterRect(first).x(), m_view.CharacterRect(first + 5).x()) << names[line].what;
     }
     // A name that starts in Hebrew reads right to left as a whole: the Latin word stands left of it.
-    EXPECT_LT(m_view.CharacterRect(positionOf(doc, 3, U"Cohen")).x(), m_view.CharacterRect(positionOf(doc, 3, U"\u05D3")).x());
+    EXPECT_LT(m_view.CharacterRect(positionOf(doc, 3, U"Cohen")).x(),
+        m_view.CharacterRect(positionOf(doc, 3, U"\u05D3")).x());
     // The gap keeps its sign on its left.
     const int sign = positionOf(doc, static_cast<int>(names.size()), U"+0.545");
     EXPECT_LT(m_view.CharacterRect(sign).x(), m_view.CharacterRect(sign + 1).x());
