@@ -1,17 +1,20 @@
 #include "features/encoding/EncodingMenu.h"
 
 #include "controls/QelRichEdit.h"
+#include "platform/widgets/StatusBar.h"
 #include "window/Main.h"
 #include "window/ShownResults.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <fstream>
 
 namespace {
 
 constexpr EncodingChoice kChoices[] = {EncodingChoice::Automatic, EncodingChoice::Utf8, EncodingChoice::Utf16,
-    EncodingChoice::Windows1251, EncodingChoice::Windows1252, EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
+    EncodingChoice::Utf16LE, EncodingChoice::Utf16BE, EncodingChoice::Windows1251, EncodingChoice::Windows1252,
+    EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
 
 } // namespace
 
@@ -75,6 +78,21 @@ void EncodingMenu::showFile(const std::string& fileName)
     if (fileName != m_shown)
         m_form.ShownResultsOptions.encoding = EncodingChoice::Automatic;
     m_shown = fileName;
+    if (Choice() == EncodingChoice::Automatic && !fileName.empty()) {
+        // Read as it decides, such a file is the code page with a zero
+        // between its letters, and its first time fails: the user is told
+        // which entry reads it.
+        std::string head(512, '\0');
+        std::ifstream file(fileName, std::ios::binary);
+        file.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(file.gcount()));
+        bool bigEndian = false;
+        if (LooksLikeUnmarkedUtf16(head, bigEndian)) {
+            m_form.StatusBar1->SetSimpleText(
+                std::string("This file looks like UTF-16 without a byte-order mark: choose Encoding > ")
+                + ChoiceName(bigEndian ? EncodingChoice::Utf16BE : EncodingChoice::Utf16LE));
+        }
+    }
 }
 
 void EncodingMenu::refresh()
