@@ -114,10 +114,29 @@ std::vector<int> GraphemeBoundaries(std::u32string_view text)
         unit += scalar(text[column]) > 0xFFFF ? 2 : 1;
     }
     columnOfUnit[static_cast<std::size_t>(unit)] = static_cast<int>(text.size());
+    // Opening an iterator costs far more than giving one new text: each
+    // thread keeps one.
+    struct Iterator {
+        UBreakIterator* breaks = nullptr;
+        Iterator()
+        {
+            UErrorCode error = U_ZERO_ERROR;
+            breaks = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &error);
+            if (U_FAILURE(error))
+                breaks = nullptr;
+        }
+        ~Iterator()
+        {
+            if (breaks)
+                ubrk_close(breaks);
+        }
+    };
+    thread_local const Iterator iterator;
+    UBreakIterator* breaks = iterator.breaks;
     UErrorCode error = U_ZERO_ERROR;
-    UBreakIterator* breaks = ubrk_open(
-        UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(units.utf16()), static_cast<int32_t>(units.size()), &error);
-    if (U_FAILURE(error)) {
+    if (breaks)
+        ubrk_setText(breaks, reinterpret_cast<const UChar*>(units.utf16()), static_cast<int32_t>(units.size()), &error);
+    if (!breaks || U_FAILURE(error)) {
         // No break data: every character stands alone.
         boundaries.resize(text.size() + 1);
         for (std::size_t i = 0; i < boundaries.size(); ++i)
@@ -126,7 +145,8 @@ std::vector<int> GraphemeBoundaries(std::u32string_view text)
     }
     for (int32_t at = ubrk_next(breaks); at != UBRK_DONE; at = ubrk_next(breaks))
         boundaries.push_back(columnOfUnit[static_cast<std::size_t>(at)]);
-    ubrk_close(breaks);
+    // The iterator keeps no hold on a text that is gone.
+    ubrk_setText(breaks, nullptr, 0, &error);
     return boundaries;
 }
 
@@ -150,11 +170,36 @@ std::u32string Composed(std::u32string_view text)
     return FromQString(QString(reinterpret_cast<const QChar*>(out.data()), written));
 }
 
-int ClusterCells(std::u32string_view cluster)
+int TextCells(std::u32string_view text)
 {
-    for (char32_t c : cluster) {
-        if (CellWidth(c) == 2 || IsEmojiPresentation(c))
-            return 2;
+    int cells = 0;
+    bool joined = false; // after a zero-width joiner: part of the character before
+    bool flagHalf = false; // after the first of a pair of regional indicators
+    for (char32_t c : text) {
+        if (c < 0x300) {
+            cells += 1;
+            joined = flagHalf = false;
+            continue;
+        }
+        const auto type = u_charType(static_cast<UChar32>(c));
+        // Marks, joiners, variation selectors and skin tones belong to the
+        // character before them.
+        if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR
+            || (c >= 0x1F3FB && c <= 0x1F3FF)) {
+            joined = c == 0x200D;
+            continue;
+        }
+        if (joined) {
+            joined = false;
+            continue;
+        }
+        if (c >= 0x1F1E6 && c <= 0x1F1FF) {
+            flagHalf = !flagHalf;
+            cells += flagHalf ? 2 : 0;
+            continue;
+        }
+        flagHalf = false;
+        cells += CellWidth(c) == 2 || IsEmojiPresentation(c) ? 2 : 1;
     }
-    return 1;
+    return cells;
 }

@@ -43,6 +43,8 @@ bool IsEmojiPresentation(char32_t c);
 // full-width characters of East Asian scripts and for emoji, 1 otherwise.
 int CellWidth(char32_t c);
 
-// How many fixed-pitch cells a user-perceived character takes: 2 when one of
-// its characters is wide or shows as an emoji picture, 1 otherwise.
-int ClusterCells(std::u32string_view cluster);
+// How many fixed-pitch cells the text's user-perceived characters take:
+// two for one that is wide or shows as an emoji picture (a flag, an emoji
+// sequence), one for any other; accents, joiners and skin tones take none
+// of their own.
+int TextCells(std::u32string_view text);

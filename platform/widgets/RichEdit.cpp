@@ -715,18 +715,7 @@ void TRichEdit::ensureLines() const
     for (int i = 0; i < lineCount(); ++i) {
         const std::u32string_view characters
             = text.substr(static_cast<std::size_t>(lineStart(i)), static_cast<std::size_t>(lineEnd(i) - lineStart(i)));
-        // Below the combining accents every character is a cell of its own.
-        if (std::all_of(characters.begin(), characters.end(), [](char32_t c) { return c < 0x300; })) {
-            widest = std::max(widest, static_cast<int>(characters.size()));
-            continue;
-        }
-        const std::vector<int> boundaries = GraphemeBoundaries(characters);
-        int cells = 0;
-        for (std::size_t k = 0; k + 1 < boundaries.size(); ++k) {
-            cells += ClusterCells(characters.substr(
-                static_cast<std::size_t>(boundaries[k]), static_cast<std::size_t>(boundaries[k + 1] - boundaries[k])));
-        }
-        widest = std::max(widest, cells);
+        widest = std::max(widest, TextCells(characters));
     }
     m_maxColumns = widest;
     m_layouts.clear();
