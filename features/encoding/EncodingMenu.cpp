@@ -8,13 +8,37 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr EncodingChoice kChoices[] = {EncodingChoice::Automatic, EncodingChoice::Utf8, EncodingChoice::Utf16,
     EncodingChoice::Utf16LE, EncodingChoice::Utf16BE, EncodingChoice::Windows1251, EncodingChoice::Windows1252,
     EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
+
+// The first bytes of a regular file; none of anything else (a FIFO put
+// in the file's place would block the open) or of a file that can't be read.
+std::string fileHead(const std::string& fileName)
+{
+    std::string head;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return head;
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        head.resize(512);
+        ssize_t got = -1;
+        do
+            got = ::read(fd, head.data(), head.size());
+        while (got < 0 && errno == EINTR);
+        head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(fd);
+    return head;
+}
 
 } // namespace
 
@@ -82,10 +106,7 @@ void EncodingMenu::showFile(const std::string& fileName)
         // Read as it decides, such a file is the code page with a zero
         // between its letters, and its first time fails: the user is told
         // which entry reads it.
-        std::string head(512, '\0');
-        std::ifstream file(fileName, std::ios::binary);
-        file.read(head.data(), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<std::size_t>(file.gcount()));
+        const std::string head = fileHead(fileName);
         bool bigEndian = false;
         if (LooksLikeUnmarkedUtf16(head, bigEndian)) {
             m_form.StatusBar1->SetSimpleText(
