@@ -12,7 +12,9 @@
 //    program). WritelnResults empties the view first, so every run writes the
 //    whole file; the first run starts from an empty view.
 //
-//   bench_gui_render [--runs N]
+//   bench_gui_render [--runs N] [--file FULL]
+//
+// --file times WritelnResults of that file instead (names in another script, say).
 
 #include "controls/QelDirectoryListBox.h"
 #include "controls/QelFileListBox.h"
@@ -149,11 +151,11 @@ bool openFolders(PaintClock& app, const std::string& parent, int runs)
     return true;
 }
 
-bool writeFullFile(PaintClock& app, const QTemporaryDir& dir, int runs)
+bool writeFullFile(PaintClock& app, const QTemporaryDir& dir, int runs, const char* given)
 {
-    const QString file = dir.filePath(QStringLiteral("full.csv"));
+    const QString file = given ? QString::fromLocal8Bit(given) : dir.filePath(QStringLiteral("full.csv"));
     const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_results_display");
-    if (QProcess::execute(writer, {QStringLiteral("--write-full-capacity"), file}) != 0) {
+    if (!given && QProcess::execute(writer, {QStringLiteral("--write-full-capacity"), file}) != 0) {
         std::fprintf(stderr, "%s could not write the full-capacity file\n", qPrintable(writer));
         return false;
     }
@@ -181,9 +183,13 @@ bool writeFullFile(PaintClock& app, const QTemporaryDir& dir, int runs)
 int main(int argc, char** argv)
 {
     int runs = 40;
-    for (int i = 1; i + 1 < argc; ++i)
+    const char* file = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--file") == 0)
+            file = argv[++i];
+    }
     QTemporaryDir dir;
     setenv("HOME", qPrintable(dir.path()), 1);
     setenv("XDG_CONFIG_HOME", qPrintable(dir.path()), 1);
@@ -200,7 +206,7 @@ int main(int argc, char** argv)
     app.processEvents();
 
     const bool ok = openFolders(app, QFile::encodeName(dir.path()).toStdString() + "/folders", runs)
-        && writeFullFile(app, dir, runs);
+        && writeFullFile(app, dir, runs, file);
     delete Form1;
     return ok ? 0 : 1;
 }

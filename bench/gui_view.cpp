@@ -2,8 +2,9 @@
 // full-capacity document (~1,300 coloured lines, ~10,000 attribute runs), and
 // the heap the view adds over the document.
 //
-//   bench_gui_view [--runs N] [--show SECONDS]
+//   bench_gui_view [--runs N] [--show SECONDS] [--arabic]
 //
+// --arabic writes names in Arabic (right to left, joined letters) instead.
 // --show keeps the filled view on screen for a look at it (under Xvfb, say).
 
 #include "platform/core/Exceptions.h"
@@ -41,8 +42,13 @@ protected:
 
 // Result lines as the results display writes them: place and time, a name in
 // several colours and styles, the bracket field in plain text; until full.
+bool g_arabic = false;
+
 void fill(RichEditDocument& doc)
 {
+    static const char* const arabic[]
+        = {"\u0645\u062D\u0645\u062F", "\u0639\u0644\u064A", "\u0641\u0627\u0637\u0645\u0629", "\u062D\u0633\u0646",
+            "\u064A\u0648\u0633\u0641", "\u0645\u0631\u064A\u0645", "\u0639\u0645\u0631", "\u0644\u064A\u0644\u0649"};
     static const TColor colours[] = {clRed, clGreen, clBlue, clNavy, clMaroon, 0x008080, 0x800080, 0x0080FF, clGray};
     static const char* const names[] = {"Ivanov", "Petrova", "Sidorov", "\u041A\u043E\u0437\u043B\u043E\u0432", "Smith",
         "\u0411\u0435\u043B\u043A\u0438\u043D\u0430", "Nakamura", "Lehtonen"};
@@ -72,7 +78,7 @@ void fill(RichEditDocument& doc)
                 if ((s & 12) == 8)
                     style.Include(TFontStyle::fsStrikeOut);
                 doc.SelAttributes().SetStyle(style);
-                const std::u32string word = FromUtf8(names[next() % std::size(names)]);
+                const std::u32string word = FromUtf8((g_arabic ? arabic : names)[next() % std::size(names)]);
                 doc.SetSelText(part % 2 ? word.substr(0, 2) : word.substr(0, 5));
             }
             doc.SelAttributes().SetColor(clWindowText);
@@ -125,8 +131,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int runs = 20;
     int showSeconds = 0;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--arabic") == 0)
+            g_arabic = true;
+        else if (i + 1 == argc)
+            break;
+        else if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--show") == 0)
             showSeconds = std::atoi(argv[++i]);

@@ -115,7 +115,8 @@ endif()
 # window cannot start or be read without is a hard dependency: the X11 platform plugin, and a font
 # with Latin and Cyrillic letters. The rest makes it better where it is there: the native Wayland
 # plugin (without it the window goes through XWayland), the metric-compatible fixed-pitch font the
-# view asks for, fonts for CJK scripts and emoji, the icon theme for file and folder icons and the
+# view asks for, fonts for CJK scripts and emoji and for the world's other scripts (Arabic, Hebrew,
+# Devanagari, Thai, ...: fonts-noto-core), the icon theme for file and folder icons and the
 # SVG plugin for the theme's SVG icons.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ranqor)
@@ -158,7 +159,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "qt6-wayland, fonts-liberation, fonts-noto-cjk, fonts-noto-color-emoji, adwaita-icon-theme, libqt6svg6")
+  "qt6-wayland, fonts-liberation, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, adwaita-icon-theme, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_RANQOR_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackagingTime.cmake)

@@ -44,7 +44,7 @@ void requireScalarValues(const std::u32string& text)
 }
 
 constexpr EncodingChoice kChoices[] = {EncodingChoice::Automatic, EncodingChoice::Utf8, EncodingChoice::Utf16,
-    EncodingChoice::Windows1251, EncodingChoice::Windows1252, EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
+    EncodingChoice::Utf16LE, EncodingChoice::Utf16BE, EncodingChoice::Windows1251, EncodingChoice::Windows1252, EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "features/encoding/EncodingMenu.h"
 
 #include "controls/QelRichEdit.h"
+#include "platform/widgets/StatusBar.h"
 #include "window/Main.h"
 #include "window/ShownResults.h"
 
@@ -8,19 +9,46 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr EncodingChoice kChoices[] = {EncodingChoice::Automatic, EncodingChoice::Utf8, EncodingChoice::Utf16,
-    EncodingChoice::Windows1251, EncodingChoice::Windows1252, EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
+    EncodingChoice::Utf16LE, EncodingChoice::Utf16BE, EncodingChoice::Windows1251, EncodingChoice::Windows1252,
+    EncodingChoice::Iso8859_2, EncodingChoice::Koi8R};
+
+// The first bytes of a regular file; none of anything else (a FIFO put
+// in the file's place would block the open) or of a file that can't be read.
+std::string fileHead(const std::string& fileName)
+{
+    std::string head;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return head;
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        head.resize(512);
+        ssize_t got = -1;
+        do
+            got = ::read(fd, head.data(), head.size());
+        while (got < 0 && errno == EINTR);
+        head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(fd);
+    return head;
+}
 
 // The character each entry is chosen by from the keyboard, where one reads
 // better than the first free one.
 constexpr std::pair<EncodingChoice, char> kAccessKeys[] = {{EncodingChoice::Automatic, 'A'},
-    {EncodingChoice::Utf8, '8'}, {EncodingChoice::Utf16, '6'}, {EncodingChoice::Windows1251, '1'},
+    {EncodingChoice::Utf8, '8'}, {EncodingChoice::Utf16, '6'}, {EncodingChoice::Utf16LE, 'L'},
+    {EncodingChoice::Utf16BE, 'B'}, {EncodingChoice::Windows1251, '1'},
     {EncodingChoice::Windows1252, '2'}, {EncodingChoice::Iso8859_2, 'I'}, {EncodingChoice::Koi8R, 'K'}};
 
 // The entries' labels with an access key each, all different: the preferred
@@ -120,6 +148,18 @@ void EncodingMenu::showFile(const std::string& fileName)
         m_detected.reset();
     }
     m_shown = fileName;
+    if (Choice() == EncodingChoice::Automatic && !fileName.empty()) {
+        // Read as it decides, such a file is the code page with a zero
+        // between its letters, and its first time fails: the user is told
+        // which entry reads it.
+        const std::string head = fileHead(fileName);
+        bool bigEndian = false;
+        if (LooksLikeUnmarkedUtf16(head, bigEndian)) {
+            m_form.StatusBar1->SetSimpleText(
+                std::string("This file looks like UTF-16 without a byte-order mark: choose Encoding > ")
+                + ChoiceName(bigEndian ? EncodingChoice::Utf16BE : EncodingChoice::Utf16LE));
+        }
+    }
 }
 
 void EncodingMenu::noteDetected()

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Unicode.h"
+#include "platform/widgets/LaidOutLine.h"
 #include "platform/widgets/RichEdit.h"
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRawFont>
-#include <QTextLayout>
+#include <QTextLine>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -43,6 +44,7 @@ public:
         const QFontMetricsF body(m_font, &m_device);
         const QFontMetricsF header(m_headerFont, &m_device);
         m_rowHeight = std::ceil(body.height());
+        m_ascent = body.ascent();
         m_headerHeight = std::ceil(header.height() * 1.75);
         const QRect paper = device.pageLayout().paintRectPixels(device.logicalDpiY());
         m_width = paper.width();
@@ -50,7 +52,7 @@ public:
 
         int rows = 0;
         for (int line = 0; line < lineCount(); ++line) {
-            rows += layout(line)->lineCount();
+            rows += layout(line)->Rows();
             m_mayHoldPictures.push_back(mayHoldPictures(characters(line)));
         }
         m_pageCount = std::max(1, (rows + m_rowsPerPage - 1) / m_rowsPerPage);
@@ -78,8 +80,8 @@ public:
         };
         startPage();
         for (int line = 0; line < lineCount() && page <= last; ++line) {
-            const std::unique_ptr<QTextLayout> text = layout(line);
-            for (int i = 0; i < text->lineCount(); ++i) {
+            const std::unique_ptr<LaidOutLine> text = layout(line);
+            for (int i = 0; i < text->Rows(); ++i) {
                 if (row == m_rowsPerPage) {
                     ++page;
                     row = 0;
@@ -88,12 +90,14 @@ public:
                     startPage();
                 }
                 if (page >= first) {
-                    // The layout's line drawn at the row's place on the page.
-                    const QTextLine textLine = text->lineAt(i);
-                    const QPointF origin(0, m_headerHeight + row * m_rowHeight - textLine.y());
-                    textLine.draw(&painter, origin);
-                    if (m_mayHoldPictures[static_cast<std::size_t>(line)])
-                        drawPictureGlyphs(painter, textLine, origin);
+                    // Every row on the same baseline grid, whatever fallback
+                    // font a name needs.
+                    const bool pictures = m_mayHoldPictures[static_cast<std::size_t>(line)];
+                    text->DrawRow(painter, i, QPointF(0, m_headerHeight + row * m_rowHeight), m_ascent, 0, 0, {},
+                        [&](const QTextLine& textLine, QPointF origin) {
+                            if (pictures)
+                                drawPictureGlyphs(painter, textLine, origin);
+                        });
                 }
                 ++row;
             }
@@ -173,36 +177,16 @@ private:
             .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
     }
 
-    std::unique_ptr<QTextLayout> layout(int line) const
+    std::unique_ptr<LaidOutLine> layout(int line) const
     {
         const int start = m_lineStarts[static_cast<std::size_t>(line)];
-        const int end = start + static_cast<int>(characters(line).size());
         const std::u32string_view characters = this->characters(line);
-        auto text = std::make_unique<QTextLayout>(ToQString(characters), m_font, &m_device);
-        // Qt counts UTF-16 units: a character outside the Basic Multilingual
-        // Plane is two of them.
-        std::vector<int> units {0};
-        units.reserve(characters.size() + 1);
-        for (char32_t c : characters)
-            units.push_back(units.back() + (c > 0xFFFF ? 2 : 1));
-        QList<QTextLayout::FormatRange> formats;
+        const int end = start + static_cast<int>(characters.size());
+        std::vector<LaidOutLine::Format> formats;
         m_doc.ForEachRun(start, end, [&](int from, int to, const CharAttributes& attributes) {
-            const int first = units[static_cast<std::size_t>(from - start)];
-            formats.append({first, units[static_cast<std::size_t>(to - start)] - first, m_view.CharFormat(attributes)});
+            formats.push_back({from - start, to - start, m_view.CharFormat(attributes)});
         });
-        text->setFormats(formats);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        text->setTextOption(option);
-        text->beginLayout();
-        double y = 0;
-        for (QTextLine row = text->createLine(); row.isValid(); row = text->createLine()) {
-            row.setLineWidth(m_width);
-            row.setPosition(QPointF(0, y));
-            y += m_rowHeight;
-        }
-        text->endLayout();
-        return text;
+        return std::make_unique<LaidOutLine>(characters, m_font, &m_device, formats, m_width);
     }
 
     void paintHeader(QPainter& painter, int page) const
@@ -232,6 +216,7 @@ private:
     QFont m_font;
     QFont m_headerFont;
     double m_rowHeight = 1;
+    double m_ascent = 0;
     double m_headerHeight = 0;
     double m_width = 0;
     int m_rowsPerPage = 1;

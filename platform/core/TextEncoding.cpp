@@ -21,10 +21,12 @@ struct ChoiceNames {
     const char* shortName; // as a command line takes it
 };
 
-constexpr std::array<ChoiceNames, 7> kChoices {{
+constexpr std::array<ChoiceNames, 9> kChoices {{
     {EncodingChoice::Automatic, "Automatic", "auto"},
     {EncodingChoice::Utf8, "UTF-8", "utf-8"},
     {EncodingChoice::Utf16, "UTF-16", "utf-16"},
+    {EncodingChoice::Utf16LE, "UTF-16 LE", "utf-16le"},
+    {EncodingChoice::Utf16BE, "UTF-16 BE", "utf-16be"},
     {EncodingChoice::Windows1251, "Windows-1251 (Cyrillic)", "windows-1251"},
     {EncodingChoice::Windows1252, "Windows-1252 (Western)", "windows-1252"},
     {EncodingChoice::Iso8859_2, "ISO-8859-2 (Central European)", "iso-8859-2"},
@@ -111,6 +113,17 @@ const char* ChoiceShortName(EncodingChoice choice)
     return namesOf(choice).shortName;
 }
 
+// ICU's own name of the converter a name stands for (its aliases table:
+// "cp1251", "latin2", "utf8", "koi8r", ...); empty for a name it lacks.
+std::string icuConverterName(std::string_view name)
+{
+    if (name.empty() || name.size() > 64 || name.find('\0') != std::string_view::npos)
+        return {};
+    UErrorCode error = U_ZERO_ERROR;
+    const char* converter = ucnv_getAlias(std::string(name).c_str(), 0, &error);
+    return U_SUCCESS(error) && converter ? converter : "";
+}
+
 bool ChoiceFromName(std::string_view name, EncodingChoice& choice)
 {
     for (const ChoiceNames& names : kChoices) {
@@ -118,6 +131,55 @@ bool ChoiceFromName(std::string_view name, EncodingChoice& choice)
             choice = names.choice;
             return true;
         }
+    }
+    const std::string converter = icuConverterName(name);
+    if (converter.empty())
+        return false;
+    for (const ChoiceNames& names : kChoices) {
+        if (names.choice != EncodingChoice::Automatic && icuConverterName(names.shortName) == converter) {
+            choice = names.choice;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ChoiceShortNames()
+{
+    std::string list;
+    for (const ChoiceNames& names : kChoices) {
+        if (!list.empty())
+            list += ", ";
+        list += names.shortName;
+    }
+    return list;
+}
+
+bool LooksLikeUnmarkedUtf16(std::string_view head, bool& bigEndian)
+{
+    if (head.starts_with(kUtf8Mark) || head.starts_with(kUtf16LEMark) || head.starts_with(kUtf16BEMark))
+        return false;
+    // A few characters at least, and a whole number of them.
+    head = head.substr(0, std::min<std::size_t>(head.size(), 512) & ~std::size_t {1});
+    if (head.size() < 4)
+        return false;
+    // The digits, commas and Latin letters of a results file have a zero
+    // high byte; names in other scripts (Cyrillic, say) leave some out.
+    std::size_t evenZeros = 0;
+    std::size_t oddZeros = 0;
+    for (std::size_t i = 0; i < head.size(); i += 2) {
+        evenZeros += head[i] == '\0' ? 1 : 0;
+        oddZeros += head[i + 1] == '\0' ? 1 : 0;
+    }
+    const std::size_t pairs = head.size() / 2;
+    auto mostlyZero = [&](std::size_t zeros, std::size_t others) { return zeros * 2 >= pairs && others * 8 <= zeros; };
+    if (mostlyZero(oddZeros, evenZeros)) {
+        bigEndian = false;
+        return true;
+    }
+    if (mostlyZero(evenZeros, oddZeros)) {
+        bigEndian = true;
+        return true;
     }
     return false;
 }
@@ -138,6 +200,10 @@ EncodingDecision DecideEncoding(std::string_view head, bool more, EncodingChoice
         if (head.starts_with(kUtf16BEMark))
             return {TextEncoding::Utf16BE, kUtf16BEMark.size()};
         return {TextEncoding::Utf16LE, head.starts_with(kUtf16LEMark) ? kUtf16LEMark.size() : 0};
+    case EncodingChoice::Utf16LE:
+        return {TextEncoding::Utf16LE, head.starts_with(kUtf16LEMark) ? kUtf16LEMark.size() : 0};
+    case EncodingChoice::Utf16BE:
+        return {TextEncoding::Utf16BE, head.starts_with(kUtf16BEMark) ? kUtf16BEMark.size() : 0};
     case EncodingChoice::Windows1251:
         return {TextEncoding::Windows1251, 0};
     case EncodingChoice::Windows1252:

@@ -18,11 +18,14 @@ enum class TextEncoding {
 };
 
 // What the user asks a file to be read as: decided from the file itself, or
-// one encoding. UTF-16 takes its byte order from the file's mark.
+// one encoding. UTF-16 takes its byte order from the file's mark; UTF-16 LE
+// and BE read a file without one in that byte order.
 enum class EncodingChoice {
     Automatic,
     Utf8,
     Utf16,
+    Utf16LE,
+    Utf16BE,
     Windows1251,
     Windows1252,
     Iso8859_2,
@@ -34,9 +37,19 @@ enum class EncodingChoice {
 const char* ChoiceName(EncodingChoice choice);
 const char* EncodingName(TextEncoding encoding);
 // The short name a command line takes, in any letter case: auto, utf-8,
-// utf-16, windows-1251, windows-1252, iso-8859-2, koi8-r. False for another.
+// utf-16, utf-16le, utf-16be, windows-1251, windows-1252, iso-8859-2, koi8-r;
+// or any name ICU knows for one of those encodings (utf8, cp1251, cp1252,
+// latin2, koi8r, ...). False for another.
 bool ChoiceFromName(std::string_view name, EncodingChoice& choice);
 const char* ChoiceShortName(EncodingChoice choice);
+// The short names, in order, apart by ", ": what an unknown name's error lists.
+std::string ChoiceShortNames();
+
+// Whether a file's first bytes look like UTF-16 without a byte-order mark:
+// no mark, and a zero byte at every other position (the high bytes of ASCII
+// text) for at least half the characters and hardly ever between them.
+// `bigEndian` says which order: zeros first.
+bool LooksLikeUnmarkedUtf16(std::string_view head, bool& bigEndian);
 
 // How much of a file's start decides between UTF-8 and the code page.
 inline constexpr std::size_t kEncodingWindow = 256 * 1024;

@@ -13,7 +13,9 @@ struct TextMatch {
 };
 
 // Every place where `needle` stands in `text`, letter case ignored by
-// Unicode's simple case folding (FoldCase), from left to right and not
-// overlapping (after a match the search goes on behind it). None for an
-// empty needle.
+// Unicode's full case folding ("STRASSE" finds "Straße") and composed and
+// decomposed forms alike (canonical equivalence: "é" finds "e" with a
+// combining accent), from left to right and not overlapping (after a match
+// the search goes on behind it). A match is whole user-perceived characters
+// of the text, never part of one. None for an empty needle.
 std::vector<TextMatch> FindIgnoringCase(std::u32string_view text, std::u32string_view needle);

@@ -1,6 +1,8 @@
 #include "platform/core/Unicode.h"
 
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -96,4 +98,108 @@ int CellWidth(char32_t c)
         return 1; // Latin, Greek, Cyrillic and the rest below the first wide block
     const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
     return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+}
+
+std::vector<int> GraphemeBoundaries(std::u32string_view text)
+{
+    std::vector<int> boundaries {0};
+    if (text.empty())
+        return boundaries;
+    // ICU breaks UTF-16; the positions are mapped back to characters.
+    const QString units = ToQString(text);
+    std::vector<int> columnOfUnit(static_cast<std::size_t>(units.size()) + 1);
+    int unit = 0;
+    for (std::size_t column = 0; column < text.size(); ++column) {
+        columnOfUnit[static_cast<std::size_t>(unit)] = static_cast<int>(column);
+        unit += scalar(text[column]) > 0xFFFF ? 2 : 1;
+    }
+    columnOfUnit[static_cast<std::size_t>(unit)] = static_cast<int>(text.size());
+    // Opening an iterator costs far more than giving one new text: each
+    // thread keeps one.
+    struct Iterator {
+        UBreakIterator* breaks = nullptr;
+        Iterator()
+        {
+            UErrorCode error = U_ZERO_ERROR;
+            breaks = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &error);
+            if (U_FAILURE(error))
+                breaks = nullptr;
+        }
+        ~Iterator()
+        {
+            if (breaks)
+                ubrk_close(breaks);
+        }
+    };
+    thread_local const Iterator iterator;
+    UBreakIterator* breaks = iterator.breaks;
+    UErrorCode error = U_ZERO_ERROR;
+    if (breaks)
+        ubrk_setText(breaks, reinterpret_cast<const UChar*>(units.utf16()), static_cast<int32_t>(units.size()), &error);
+    if (!breaks || U_FAILURE(error)) {
+        // No break data: every character stands alone.
+        boundaries.resize(text.size() + 1);
+        for (std::size_t i = 0; i < boundaries.size(); ++i)
+            boundaries[i] = static_cast<int>(i);
+        return boundaries;
+    }
+    for (int32_t at = ubrk_next(breaks); at != UBRK_DONE; at = ubrk_next(breaks))
+        boundaries.push_back(columnOfUnit[static_cast<std::size_t>(at)]);
+    // The iterator keeps no hold on a text that is gone.
+    ubrk_setText(breaks, nullptr, 0, &error);
+    return boundaries;
+}
+
+std::u32string Composed(std::u32string_view text)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&error);
+    if (U_FAILURE(error))
+        return std::u32string(text);
+    const QString units = ToQString(text);
+    const auto* source = reinterpret_cast<const UChar*>(units.utf16());
+    const auto length = static_cast<int32_t>(units.size());
+    if (unorm2_isNormalized(nfc, source, length, &error) && U_SUCCESS(error))
+        return std::u32string(text);
+    error = U_ZERO_ERROR;
+    // A few characters (composition exclusions) come out as two or three.
+    std::vector<UChar> out(static_cast<std::size_t>(length) * 3 + 1);
+    const int32_t written = unorm2_normalize(nfc, source, length, out.data(), static_cast<int32_t>(out.size()), &error);
+    if (U_FAILURE(error))
+        return std::u32string(text);
+    return FromQString(QString(reinterpret_cast<const QChar*>(out.data()), written));
+}
+
+int TextCells(std::u32string_view text)
+{
+    int cells = 0;
+    bool joined = false; // after a zero-width joiner: part of the character before
+    bool flagHalf = false; // after the first of a pair of regional indicators
+    for (char32_t c : text) {
+        if (c < 0x300) {
+            cells += 1;
+            joined = flagHalf = false;
+            continue;
+        }
+        const auto type = u_charType(static_cast<UChar32>(c));
+        // Marks, joiners, variation selectors and skin tones belong to the
+        // character before them.
+        if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR
+            || (c >= 0x1F3FB && c <= 0x1F3FF)) {
+            joined = c == 0x200D;
+            continue;
+        }
+        if (joined) {
+            joined = false;
+            continue;
+        }
+        if (c >= 0x1F1E6 && c <= 0x1F1FF) {
+            flagHalf = !flagHalf;
+            cells += flagHalf ? 2 : 0;
+            continue;
+        }
+        flagHalf = false;
+        cells += CellWidth(c) == 2 || IsEmojiPresentation(c) ? 2 : 1;
+    }
+    return cells;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The program's text is Unicode: the results view holds characters (code
 // points, one position each, also outside the Basic Multilingual Plane), and
@@ -25,6 +26,15 @@ std::u32string FromQString(const QString& text);
 // simple case folding: one character for one, so positions stay).
 char32_t FoldCase(char32_t c);
 
+// Where the text's user-perceived characters (extended grapheme clusters:
+// a letter with its accents, an emoji sequence, a flag, CR LF) start, in
+// order, and the text's end: 0 and the length are always among them.
+std::vector<int> GraphemeBoundaries(std::u32string_view text);
+
+// The characters composed as far as they go (NFC), so a letter written with
+// a combining accent takes the one character fonts draw it with.
+std::u32string Composed(std::u32string_view text);
+
 // Whether the character shows as an emoji picture by default, or asks the
 // character before it to (the emoji variation selector).
 bool IsEmojiPresentation(char32_t c);
@@ -32,3 +42,9 @@ bool IsEmojiPresentation(char32_t c);
 // How many fixed-pitch cells the character takes: 2 for the wide and
 // full-width characters of East Asian scripts and for emoji, 1 otherwise.
 int CellWidth(char32_t c);
+
+// How many fixed-pitch cells the text's user-perceived characters take:
+// two for one that is wide or shows as an emoji picture (a flag, an emoji
+// sequence), one for any other; accents, joiners and skin tones take none
+// of their own.
+int TextCells(std::u32string_view text);

@@ -3,6 +3,7 @@
 #include "platform/core/Unicode.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/LaidOutLine.h"
 #include "platform/widgets/RichEditKeys.h"
 #include "platform/widgets/SystemPalette.h"
 
@@ -67,9 +68,11 @@ bool isLineBreakAt(const std::u32string& text, int pos)
         && text[static_cast<std::size_t>(pos) + 1] == U'\n';
 }
 
+// A word's letters keep their accents, and an emoji sequence its joiners
+// and variation selectors.
 bool isWordChar(char32_t c)
 {
-    return QChar::isLetterOrNumber(c) || c == U'_';
+    return QChar::isLetterOrNumber(c) || c == U'_' || QChar::isMark(c) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F);
 }
 
 // Clipboard text of this desktop has LF line ends; the document has CR LF.
@@ -105,14 +108,11 @@ TShiftState mouseShiftState(const QMouseEvent& event, bool doubleClick)
 } // namespace
 
 struct TRichEdit::LineLayout {
-    LineLayout(const QString& text, const QFont& font)
-        : layout(text, font)
+    LineLayout(std::u32string_view characters, const QFont& font, const std::vector<LaidOutLine::Format>& formats)
+        : line(characters, font, nullptr, formats)
     {
     }
-    QTextLayout layout;
-    // The UTF-16 offset of every character and of the line's end; empty
-    // while each character is one unit.
-    std::vector<int> units;
+    LaidOutLine line;
 };
 
 TRichEdit::TRichEdit(QWidget* parent)
@@ -305,9 +305,8 @@ int TRichEdit::PositionAt(QPoint point) const
 {
     ensureLines();
     const int line = std::clamp((point.y() + verticalScrollBar()->value()) / lineHeight(), 0, lineCount() - 1);
-    const QTextLine textLine = layoutFor(line).layout.lineAt(0);
     const double x = point.x() - kMargin + horizontalScrollBar()->value();
-    return lineStart(line) + columnOf(line, textLine.xToCursor(x, QTextLine::CursorBetweenCharacters));
+    return lineStart(line) + layoutFor(line).line.ColumnAt(x);
 }
 
 void TRichEdit::Select(int start, int end)
@@ -382,31 +381,33 @@ void TRichEdit::WMPaint(QPaintEvent* event)
     const bool showSelection = selectionShown() && m_doc.SelLength() > 0;
     const QPalette& pal = StandardLightPalette();
     QTextCharFormat selectedFormat;
-    selectedFormat.setBackground(pal.brush(QPalette::Highlight));
     selectedFormat.setForeground(pal.brush(QPalette::HighlightedText));
 
     for (int line = first; line <= last; ++line) {
         const int y = line * lineHeight() - top;
-        QTextLayout& layout = layoutFor(line).layout;
+        const LaidOutLine& laidOut = layoutFor(line).line;
         const int start = lineStart(line);
         const int end = lineEnd(line);
-        QList<QTextLayout::FormatRange> selections;
+        int from = 0;
+        int to = 0;
+        paintHighlights(painter, line, left, y);
         if (showSelection && m_doc.SelStart() <= end && m_doc.SelEnd() > start) {
-            const int from = unitOf(line, std::max(m_doc.SelStart(), start) - start);
-            const int to = unitOf(line, std::min(m_doc.SelEnd(), end) - start);
-            if (to > from)
-                selections.append({from, to - from, selectedFormat});
+            from = std::max(m_doc.SelStart(), start) - start;
+            to = std::min(m_doc.SelEnd(), end) - start;
+            // The highlight covers the line's own height exactly, whatever
+            // a fallback font's taller line would cover.
+            for (const auto& [x0, x1] : laidOut.Spans(from, to))
+                painter.fillRect(
+                    QRectF(left + x0, y, x1 - x0, lineHeight()).toAlignedRect(), pal.brush(QPalette::Highlight));
             // A selected line break shows as a cell of highlight after the line.
             if (m_doc.SelEnd() > end && line + 1 < lineCount()) {
-                const double x = left + layout.lineAt(0).cursorToX(unitOf(line, end - start));
+                const double x = left + laidOut.XOf(end - start);
                 painter.fillRect(QRectF(x, y, charWidth(), lineHeight()), pal.brush(QPalette::Highlight));
             }
         }
-        paintHighlights(painter, line, left, y);
-        const QTextLine textLine = layout.lineAt(0);
-        // Every line sits on the same baseline grid, whatever its styles do
-        // to the layout's own ascent.
-        layout.draw(&painter, QPointF(left, y + ascent() - textLine.ascent()), selections);
+        // Every line sits on the same baseline grid, whatever its styles or
+        // fallback fonts do to the layout's own ascent.
+        laidOut.DrawRow(painter, 0, QPointF(left, y), ascent(), from, to, selectedFormat);
     }
 
     // Keep the layouts of what is on screen; forget the rest.
@@ -706,14 +707,15 @@ void TRichEdit::ensureLines() const
         return;
     m_lineStarts = m_doc.LineStarts();
     // Wide characters (East Asian scripts, emoji) take two cells of the
-    // fixed pitch, so the widest line is counted in cells, not characters.
-    const std::u32string& text = m_doc.Text();
+    // fixed pitch, and a user-perceived character of several (a letter and
+    // its accents, an emoji sequence) one cell or two, so the widest line is
+    // counted in cells, not characters.
+    const std::u32string_view text = m_doc.Text();
     int widest = 0;
     for (int i = 0; i < lineCount(); ++i) {
-        int cells = 0;
-        for (int pos = lineStart(i); pos < lineEnd(i); ++pos)
-            cells += CellWidth(text[static_cast<std::size_t>(pos)]);
-        widest = std::max(widest, cells);
+        const std::u32string_view characters
+            = text.substr(static_cast<std::size_t>(lineStart(i)), static_cast<std::size_t>(lineEnd(i) - lineStart(i)));
+        widest = std::max(widest, TextCells(characters));
     }
     m_maxColumns = widest;
     m_layouts.clear();
@@ -800,50 +802,38 @@ TRichEdit::LineLayout& TRichEdit::layoutFor(int line) const
     const std::u32string_view characters
         = std::u32string_view(m_doc.Text())
               .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-    slot = std::make_unique<LineLayout>(ToQString(characters), font());
-    if (slot->layout.text().size() != static_cast<qsizetype>(characters.size())) {
-        slot->units.reserve(characters.size() + 1);
-        int unit = 0;
-        for (char32_t c : characters) {
-            slot->units.push_back(unit);
-            unit += c > 0xFFFF ? 2 : 1;
-        }
-        slot->units.push_back(unit);
-    }
-    QList<QTextLayout::FormatRange> formats;
+    std::vector<LaidOutLine::Format> formats;
     m_doc.ForEachRun(start, end, [&](int from, int to, const CharAttributes& attributes) {
-        const int first = unitOf(line, from - start);
-        formats.append({first, unitOf(line, to - start) - first, CharFormat(attributes)});
+        formats.push_back({from - start, to - start, CharFormat(attributes)});
     });
-    QTextLayout& layout = slot->layout;
-    layout.setFormats(formats);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    textLine.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    slot = std::make_unique<LineLayout>(characters, font(), formats);
     return *slot;
 }
 
-int TRichEdit::unitOf(int line, int column) const
+int TRichEdit::clusterStep(int pos, int direction) const
 {
-    const std::vector<int>& units = layoutFor(line).units;
-    if (units.empty())
-        return column;
-    return units[static_cast<std::size_t>(std::clamp(column, 0, static_cast<int>(units.size()) - 1))];
+    const int line = lineOf(pos);
+    const int start = lineStart(line);
+    const std::vector<int>& boundaries = layoutFor(line).line.Boundaries();
+    const int column = pos - start;
+    if (direction > 0) {
+        const auto it = std::upper_bound(boundaries.begin(), boundaries.end(), column);
+        return it == boundaries.end() ? pos : start + *it;
+    }
+    const auto it = std::lower_bound(boundaries.begin(), boundaries.end(), column);
+    return it == boundaries.begin() ? pos : start + *(it - 1);
 }
 
-int TRichEdit::columnOf(int line, int unit) const
+int TRichEdit::snapToCluster(int pos, bool up) const
 {
-    const std::vector<int>& units = layoutFor(line).units;
-    if (units.empty())
-        return unit;
-    // A unit inside a character (its second half) belongs to that character.
-    const auto it = std::upper_bound(units.begin(), units.end(), unit);
-    return std::max(0, static_cast<int>(it - units.begin()) - 1);
+    const int line = lineOf(pos);
+    const int column = pos - lineStart(line);
+    if (column <= 0 || pos >= lineEnd(line))
+        return pos;
+    const std::vector<int>& boundaries = layoutFor(line).line.Boundaries();
+    if (std::binary_search(boundaries.begin(), boundaries.end(), column))
+        return pos;
+    return clusterStep(pos, up ? 1 : -1);
 }
 
 void TRichEdit::paintHighlights(QPainter& painter, int line, double left, int y) const
@@ -856,11 +846,10 @@ void TRichEdit::paintHighlights(QPainter& painter, int line, double left, int y)
     // In order and apart, so their ends are in order too.
     auto it = std::upper_bound(
         highlights.begin(), highlights.end(), start, [](int pos, const Highlight& h) { return pos < h.end; });
-    const QTextLine textLine = layoutFor(line).layout.lineAt(0);
+    const LaidOutLine& laidOut = layoutFor(line).line;
     for (; it != highlights.end() && it->start < end; ++it) {
-        const double from = textLine.cursorToX(unitOf(line, std::max(it->start, start) - start));
-        const double to = textLine.cursorToX(unitOf(line, std::min(it->end, end) - start));
-        painter.fillRect(QRectF(left + from, y, to - from, lineHeight()), it->color);
+        for (const auto& [from, to] : laidOut.Spans(std::max(it->start, start) - start, std::min(it->end, end) - start))
+            painter.fillRect(QRectF(left + from, y, to - from, lineHeight()).toAlignedRect(), it->color);
     }
 }
 
@@ -887,7 +876,7 @@ double TRichEdit::xOf(int pos) const
 {
     const int line = lineOf(pos);
     const int column = std::min(pos, lineEnd(line)) - lineStart(line);
-    return layoutFor(line).layout.lineAt(0).cursorToX(unitOf(line, column));
+    return layoutFor(line).line.XOf(column);
 }
 
 TRichEdit::Ends TRichEdit::selectionEnds() const
@@ -907,13 +896,15 @@ void TRichEdit::moveCaret(int pos, bool extend)
 void TRichEdit::selectRange(int anchor, int caret)
 {
     const int length = m_doc.Length();
-    // Never leave an end between the two characters of a line break.
-    auto snap = [&](int pos) {
+    // Never leave an end between the two characters of a line break, nor
+    // inside a user-perceived character: a selection takes it whole.
+    ensureLines();
+    auto snap = [&](int pos, bool up) {
         pos = std::clamp(pos, 0, length);
-        return isLineBreakAt(m_doc.Text(), pos - 1) ? pos - 1 : pos;
+        return isLineBreakAt(m_doc.Text(), pos - 1) ? pos - 1 : snapToCluster(pos, up);
     };
-    m_anchor = snap(anchor);
-    m_caretPos = snap(caret);
+    m_anchor = snap(anchor, anchor > caret);
+    m_caretPos = snap(caret, caret > anchor);
     m_doc.SetSelection(std::min(m_anchor, m_caretPos), std::max(m_anchor, m_caretPos));
     restartCaret();
     ScrollCaretIntoView();
@@ -991,7 +982,7 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
             m_goalX = xOf(caret);
         const int target = std::clamp(line + delta, 0, lineCount() - 1);
         const double goal = m_goalX;
-        moveCaret(lineStart(target) + columnOf(target, layoutFor(target).layout.lineAt(0).xToCursor(goal)), extend);
+        moveCaret(lineStart(target) + layoutFor(target).line.ColumnAt(goal), extend);
         m_goalX = goal;
     };
 
@@ -1006,7 +997,7 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
                 --pos;
             moveCaret(wordStart(pos), extend);
         } else
-            moveCaret(caret - (isLineBreakAt(m_doc.Text(), caret - 2) ? 2 : 1), extend);
+            moveCaret(isLineBreakAt(m_doc.Text(), caret - 2) ? caret - 2 : clusterStep(caret, -1), extend);
         break;
     case VK_RIGHT:
         if (!extend && m_doc.SelLength() > 0)
@@ -1017,7 +1008,7 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
                 ++pos;
             moveCaret(pos, extend);
         } else
-            moveCaret(caret + (isLineBreakAt(m_doc.Text(), caret) ? 2 : 1), extend);
+            moveCaret(isLineBreakAt(m_doc.Text(), caret) ? caret + 2 : clusterStep(caret, 1), extend);
         break;
     case VK_UP:
         moveLines(-1);
@@ -1044,7 +1035,7 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
             CutToClipboard();
         else if (!m_readOnly) {
             if (m_doc.SelLength() == 0)
-                m_doc.SetSelection(caret, caret + (isLineBreakAt(m_doc.Text(), caret) ? 2 : 1));
+                m_doc.SetSelection(caret, isLineBreakAt(m_doc.Text(), caret) ? caret + 2 : clusterStep(caret, 1));
             replaceSelection(std::u32string_view());
         }
         break;

@@ -213,14 +213,15 @@ private:
     int lineOf(int pos) const;
     int lineStart(int line) const { return m_lineStarts[static_cast<std::size_t>(line)]; }
     int lineEnd(int line) const; // before the line break
-    // One line laid out. Qt counts UTF-16 units where the document counts
-    // characters; the two differ only on lines with characters outside the
-    // Basic Multilingual Plane, which keep a table from one to the other.
+    // One line laid out: its fields, its user-perceived characters.
     struct LineLayout;
     LineLayout& layoutFor(int line) const;
-    // The layout's cursor position of a column of the line, and back.
-    int unitOf(int line, int column) const;
-    int columnOf(int line, int unit) const;
+    // The position one user-perceived character on (direction 1) or back
+    // (-1) within the line of `pos`; `pos` itself at the line's edge.
+    int clusterStep(int pos, int direction) const;
+    // `pos`, or the edge of the user-perceived character it falls inside
+    // (its end with `up`, else its start).
+    int snapToCluster(int pos, bool up) const;
     void paintHighlights(QPainter& painter, int line, double left, int y) const;
     double xOf(int pos) const;
 

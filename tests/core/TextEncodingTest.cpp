@@ -199,26 +199,78 @@ TEST(TextDecoder, SingleByteEncodingsKeepCtrlZAndLineEndsToTheirOwnBytes)
 
 // --- names -------------------------------------------------------------------------
 
-TEST(EncodingChoiceNames, CommandLineNamesAreTakenInAnyLetterCase)
+TEST(EncodingChoiceNames, CommandLineNamesAndTheirAliasesAreTakenInAnyLetterCase)
 {
     const std::pair<const char*, EncodingChoice> names[] = {
         {"auto", EncodingChoice::Automatic},
         {"UTF-8", EncodingChoice::Utf8},
         {"utf-16", EncodingChoice::Utf16},
+        {"UTF-16LE", EncodingChoice::Utf16LE},
+        {"utf-16be", EncodingChoice::Utf16BE},
         {"Windows-1251", EncodingChoice::Windows1251},
         {"WINDOWS-1252", EncodingChoice::Windows1252},
         {"iso-8859-2", EncodingChoice::Iso8859_2},
         {"koi8-R", EncodingChoice::Koi8R},
+        // The usual other names, and more from ICU's table of aliases.
+        {"utf8", EncodingChoice::Utf8},
+        {"cp1252", EncodingChoice::Windows1252},
+        {"latin2", EncodingChoice::Iso8859_2},
+        {"cp1251", EncodingChoice::Windows1251},
+        {"koi8r", EncodingChoice::Koi8R},
+        {"ISO_8859-2:1987", EncodingChoice::Iso8859_2},
+        {"csKOI8R", EncodingChoice::Koi8R},
+        {"UTF16_BigEndian", EncodingChoice::Utf16BE},
     };
     for (const auto& [name, expected] : names) {
-        EncodingChoice choice = EncodingChoice::Koi8R;
+        EncodingChoice choice = EncodingChoice::Automatic;
         EXPECT_TRUE(ChoiceFromName(name, choice)) << name;
         EXPECT_EQ(choice, expected) << name;
     }
-    for (const char* unknown : {"", "utf8", "latin1", "utf-8 ", "cp1251"}) {
+    // Names of encodings the program does not offer, and no names at all.
+    for (const char* unknown : {"", "latin1", "shift_jis", "utf-32", "no such"}) {
         EncodingChoice choice = EncodingChoice::Utf8;
         EXPECT_FALSE(ChoiceFromName(unknown, choice)) << unknown;
         EXPECT_EQ(choice, EncodingChoice::Utf8) << unknown;
+    }
+}
+
+TEST(UnmarkedUtf16, IsTheZeroBytesAtEveryOtherPosition)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string head;
+        bool looks;
+        bool bigEndian;
+    };
+    const Case cases[] = {
+        {"little-endian",
+            "1\0,\0"
+            "8\0"
+            "3\0"s,
+            true, false},
+        {"big-endian",
+            "\0"
+            "1\0,\0"
+            "8\0"
+            "3"s,
+            true, true},
+        {"a mark names it already",
+            "\xFF\xFE"
+            "1\0,\0"
+            "8\0"s,
+            false, false},
+        {"too short to tell", "1\0"s, false, false},
+        {"the code page", "1,83456,AB,Runner"s, false, false},
+        {"zeros everywhere", std::string(16, '\0'), false, false},
+        {"a name in Cyrillic", "1\0,\0" "8\0,\0\x1F\x04\x35\x04"s, true, false},
+        {"mostly outside ASCII", "1\0\x1F\x04\x35\x04\x42\x04"s, false, false},
+    };
+    for (const Case& c : cases) {
+        bool bigEndian = !c.bigEndian;
+        EXPECT_EQ(LooksLikeUnmarkedUtf16(c.head, bigEndian), c.looks) << c.what;
+        if (c.looks)
+            EXPECT_EQ(bigEndian, c.bigEndian) << c.what;
     }
 }
 

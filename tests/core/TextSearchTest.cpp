@@ -50,6 +50,17 @@ const SearchCase kCases[] = {
     {"positions count characters outside the BMP as one", QStringLiteral("\U0001F600 Ann \U0001F600ann"),
         QStringLiteral("ANN"), {{2, 5}, {7, 10}}},
     {"accented letter is not its base letter", QStringLiteral("Zoe"), QStringLiteral("zo\u00EB"), {}},
+    {"composed finds decomposed", QStringLiteral("E\u0301mile Zoe\u0308"), QStringLiteral("\u00C9MILE zo\u00EB"),
+        {{0, 11}}},
+    {"decomposed finds composed", QStringLiteral("\u00C9mile"), QStringLiteral("e\u0301"), {{0, 1}}},
+    {"accents in either order", QStringLiteral("a\u0323\u0302"), QStringLiteral("A\u0302\u0323"), {{0, 3}}},
+    {"base letter is not part of an accented one", QStringLiteral("Zoe\u0308 Zoe"), QStringLiteral("zoe"), {{5, 8}}},
+    {"sharp s is ss", QStringLiteral("Stra\u00DFe STRASSE"), QStringLiteral("STRASSE"), {{0, 6}, {7, 14}}},
+    {"ss finds sharp s", QStringLiteral("Gro\u00DF"), QStringLiteral("ss"), {{3, 4}}},
+    {"sharp s is never half found", QStringLiteral("Stra\u00DFe"), QStringLiteral("as"), {}},
+    {"an emoji sequence is found whole or not at all",
+        QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467 \U0001F469"), QStringLiteral("\U0001F469"),
+        {{6, 7}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextSearch, testing::ValuesIn(kCases),

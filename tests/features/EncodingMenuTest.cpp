@@ -2,6 +2,7 @@
 
 #include "features/follow/FileFollower.h"
 #include "platform/core/CodePage.h"
+#include "platform/widgets/StatusBar.h"
 #include "widgets/Keystroke.h"
 #include "window/AppFixture.h"
 
@@ -89,14 +90,51 @@ TEST_F(EncodingMenuTest, AutomaticSaysWhatItDecided)
     folder.MakeFile("c.csv", utf16);
     StartShowing("a.csv");
     EXPECT_EQ(UseEncodingMenu(-1).join(QLatin1Char('|')).toStdString(),
-        "*&Automatic (UTF-8)|UTF-&8|UTF-1&6|Windows-125&1 (Cyrillic)|Windows-125&2 (Western)|&ISO-8859-2 (Central "
-        "European)|&KOI8-R");
+        "*&Automatic (UTF-8)|UTF-&8|UTF-1&6|UTF-16 &LE|UTF-16 &BE|Windows-125&1 (Cyrillic)|Windows-125&2 "
+        "(Western)|&ISO-8859-2 (Central European)|&KOI8-R");
     ChooseFile("b.csv");
     EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*&Automatic (Windows-1251)");
     EXPECT_EQ(ViewText(), kShownCodePage);
     ChooseFile("c.csv");
     EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*&Automatic (UTF-16)");
     EXPECT_EQ(ViewText(), kShownUtf8);
+}
+
+// A file without a byte-order mark in either byte order of UTF-16: the
+// automatic reading fails on it, the status bar says which entry reads it,
+// and that entry does.
+TEST_F(EncodingMenuTest, UnmarkedUtf16IsNamedInTheStatusBarAndReadByItsEntry)
+{
+    std::string little;
+    std::string big;
+    for (char16_t unit : QString::fromStdString(kUtf8).toStdU16String()) {
+        little += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        big += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+    }
+    folder.MakeFile("le.csv", little);
+    folder.MakeFile("be.csv", big);
+    folder.MakeFile("plain.csv", kCodePage);
+    StartShowing("le.csv");
+    QApplication::processEvents();
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(),
+        "This file looks like UTF-16 without a byte-order mark: choose Encoding > UTF-16 LE");
+    EXPECT_FALSE(reports.empty()) << "the automatic reading fails";
+    UseEncodingMenu(3); // UTF-16 LE
+    EXPECT_EQ(menu->Choice(), EncodingChoice::Utf16LE);
+    EXPECT_EQ(ViewText(), kShownUtf8);
+
+    ChooseFile("be.csv");
+    QApplication::processEvents();
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(),
+        "This file looks like UTF-16 without a byte-order mark: choose Encoding > UTF-16 BE");
+    UseEncodingMenu(4); // UTF-16 BE
+    EXPECT_EQ(menu->Choice(), EncodingChoice::Utf16BE);
+    EXPECT_EQ(ViewText(), kShownUtf8);
+
+    Form1->StatusBar1->SetSimpleText("");
+    ChooseFile("plain.csv");
+    QApplication::processEvents();
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), "");
 }
 
 TEST_F(EncodingMenuTest, AChosenEncodingHoldsForTheShownFileOnly)
@@ -106,14 +144,14 @@ TEST_F(EncodingMenuTest, AChosenEncodingHoldsForTheShownFileOnly)
     StartShowing("a.csv");
     ASSERT_EQ(ViewText(), kShownUtf8);
 
-    UseEncodingMenu(3); // Windows-1251 (Cyrillic)
+    UseEncodingMenu(5); // Windows-1251 (Cyrillic)
     EXPECT_EQ(menu->Choice(), EncodingChoice::Windows1251);
     EXPECT_EQ(ViewText(), kUtf8AsCodePage);
     // Automatic still names what it would decide.
     const QStringList offered = UseEncodingMenu(-1);
-    ASSERT_GE(offered.size(), 4);
+    ASSERT_GE(offered.size(), 6);
     EXPECT_EQ(offered[0].toStdString(), "&Automatic (UTF-8)");
-    EXPECT_EQ(offered[3].toStdString(), "*Windows-125&1 (Cyrillic)");
+    EXPECT_EQ(offered[5].toStdString(), "*Windows-125&1 (Cyrillic)");
     EXPECT_TRUE(reports.empty());
 
     // F5 and a change on disk read it again as chosen.

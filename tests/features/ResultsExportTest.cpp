@@ -298,6 +298,53 @@ TEST_F(ResultsExportTest, PrintingDrawsTheExportedPages)
     EXPECT_TRUE(reports.empty());
 }
 
+// Names in any script leave the fields where they are on the printed page:
+// every row on one baseline grid (an underlined Chinese name no lower than
+// the rest), the time in one column, the bracket field after the name.
+TEST_F(ResultsExportTest, PdfRowsKeepOneSpacingAndTheirColumnsWhateverTheNamesScript)
+{
+    const std::vector<std::string> names {"Runner", "\u0645\u062D\u0645\u062F \u0639\u0644\u064A",
+        "\u05D3\u05D5\u05D3 Cohen", "\u0928\u092E\u0938\u094D\u0924\u0947", "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35",
+        "$s\u5B50\u5B50\u5B50", "E\u0301mile", "\U0001F469\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7"};
+    std::string file;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        file += std::to_string(i + 1) + ",3800000,EGY," + names[i] + "\r\n";
+    folder.MakeFile("scripts.csv", file);
+    Form1->QelFileListBox1->Update();
+    ChooseFile("scripts.csv");
+    settle();
+    const std::string pdf = Export("scripts.pdf", ResultsExport::Format::Pdf);
+
+    const ProcessOutcome r = RunProcess(QStringLiteral("pdftotext"),
+        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QString::fromStdString(pdf),
+            QStringLiteral("-")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Each word's box: xMin, yMin, xMax, yMax.
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<QRectF> times;
+    std::vector<QRectF> brackets;
+    for (auto it = word.globalMatch(QString::fromUtf8(r.out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        if (m.captured(5) == QStringLiteral("01:03:20.000"))
+            times.push_back(box);
+        else if (m.captured(5) == QStringLiteral("(EGY)"))
+            brackets.push_back(box);
+    }
+    ASSERT_EQ(times.size(), names.size());
+    ASSERT_EQ(brackets.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_NEAR(times[i].left(), times[0].left(), 0.5) << names[i];
+        if (i > 0)
+            EXPECT_NEAR(times[i].bottom() - times[i - 1].bottom(), times[1].bottom() - times[0].bottom(), 0.5)
+                << names[i];
+        EXPECT_NEAR(brackets[i].bottom(), times[i].bottom(), 0.5) << names[i];
+        EXPECT_GT(brackets[i].left(), times[i].right() + 10) << names[i];
+    }
+}
+
 TEST_F(ResultsExportTest, ALineWiderThanThePaperGoesOnInTheNextRow)
 {
     std::string name;

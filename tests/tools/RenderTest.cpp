@@ -509,7 +509,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderArguments,
         BadArguments {"unknown long option with a value", {"--colour=red", "a.csv"}, "unknown option '--colour=red'"},
         BadArguments {"value given to a switch", {"--version=2"}, "option '--version' takes no value"},
         BadArguments {"two files", {"a.csv", "b.csv"}, "only one file can be rendered"},
-        BadArguments {"unknown encoding", {"--encoding", "latin1", "a.csv"}, "unknown encoding 'latin1'"},
+        BadArguments {"unknown encoding", {"--encoding", "latin1", "a.csv"},
+            "unknown encoding 'latin1' (valid names: auto, utf-8, utf-16, utf-16le, utf-16be, windows-1251, "
+            "windows-1252, iso-8859-2, koi8-r)"},
         BadArguments {"encoding without value", {"a.csv", "--encoding"}, "option '--encoding' needs a value"},
         BadArguments {
             "option after the end of the options", {"--", "-a.csv", "--format"}, "only one file can be rendered"},

@@ -825,3 +825,157 @@ TEST_F(RichEditTest, BottomInsetKeepsEveryLineReachableAboveIt)
     EXPECT_EQ(m_view.viewport()->geometry(), text);
     EXPECT_EQ(m_view.verticalScrollBar()->maximum(), range);
 }
+
+namespace {
+
+// A results line as the results display writes it: the fields apart by three spaces.
+std::string resultsLine(
+    const std::string& place, const std::string& time, const std::string& name, const std::string& bracket)
+{
+    return place + "   " + time + "   " + name + "   (" + bracket + ")";
+}
+
+int positionOf(const RichEditDocument& doc, int line, const std::u32string& text)
+{
+    const std::u32string_view all = doc.Text();
+    const auto start = static_cast<std::size_t>(doc.LineStarts()[static_cast<std::size_t>(line)]);
+    return static_cast<int>(all.find(text, start));
+}
+
+} // namespace
+
+// Each field of a results line is laid out apart from the others, left to
+// right: a right-to-left name reads right to left in its own place, and
+// neither its direction nor the font its script needs moves or changes the
+// place, the time, the gap's sign or the bracket field.
+TEST_F(RichEditTest, FieldsKeepTheirPlacesWhateverScriptTheNameIsIn)
+{
+    struct Name {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Name> names {
+        {"latin", "Runner"},
+        {"arabic", "\u0645\u062D\u0645\u062F \u0639\u0644\u064A"},
+        {"hebrew", "\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF"},
+        {"hebrew then latin", "\u05D3\u05D5\u05D3 Cohen"},
+        {"devanagari", "\u0928\u092E\u0938\u094D\u0924\u0947"},
+        {"thai", "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"},
+        {"chinese", "\u5B50\u5B50"},
+        {"decomposed accent", "E\u0301mile"},
+        {"arabic ending in digits", "\u0645\u062D\u0645\u062F 2"},
+    };
+    m_view.resize(900, 400);
+    for (const Name& name : names)
+        m_view.Lines().Add(resultsLine(" 5", "01:03:20.000", name.text, "123"));
+    m_view.Lines().Add(resultsLine(" 5", "01:03:20.000      +0.545", names[1].text, "EGY"));
+    const RichEditDocument& doc = m_view.Document();
+    const QImage image = shot();
+    const int timeColumn = 5;
+    const QRect referenceTime = m_view.CharacterRect(timeColumn).united(m_view.CharacterRect(timeColumn + 11));
+
+    for (int line = 0; line <= static_cast<int>(names.size()); ++line) {
+        const std::string what = line < static_cast<int>(names.size()) ? names[line].what : "gap";
+        const int start = doc.LineStarts()[static_cast<std::size_t>(line)];
+        const int nameStart = start + (line < static_cast<int>(names.size()) ? 20 : 29);
+        const int bracket = positionOf(doc, line, U"   (") + 3;
+        // The place and the time stand where they stand on every line, in
+        // the view's own face: the same pixels as on the first line.
+        EXPECT_EQ(m_view.CharacterRect(start + 1).x(), m_view.CharacterRect(1).x()) << what;
+        const QRect time
+            = m_view.CharacterRect(start + timeColumn).united(m_view.CharacterRect(start + timeColumn + 11));
+        EXPECT_EQ(time.x(), referenceTime.x()) << what;
+        EXPECT_EQ(image.copy(time), image.copy(referenceTime.translated(0, time.y() - referenceTime.y()))) << what;
+        // The bracket field comes after the whole name.
+        for (int pos = nameStart; pos < bracket - 3; ++pos)
+            EXPECT_LT(m_view.CharacterRect(pos).x(), m_view.CharacterRect(bracket).x()) << what << " at " << pos;
+        EXPECT_GT(m_view.CharacterRect(bracket).x(), time.right()) << what;
+    }
+
+    // Right to left inside its own field: the first letter is the rightmost.
+    for (int line : {1, 2}) {
+        const int first = doc.LineStarts()[static_cast<std::size_t>(line)] + 20;
+        EXPECT_GT(m_view.CharacterRect(first).x(), m_view.CharacterRect(first + 5).x()) << names[line].what;
+    }
+    // A name that starts in Hebrew reads right to left as a whole: the Latin word stands left of it.
+    EXPECT_LT(m_view.CharacterRect(positionOf(doc, 3, U"Cohen")).x(),
+        m_view.CharacterRect(positionOf(doc, 3, U"\u05D3")).x());
+    // The gap keeps its sign on its left.
+    const int sign = positionOf(doc, static_cast<int>(names.size()), U"+0.545");
+    EXPECT_LT(m_view.CharacterRect(sign).x(), m_view.CharacterRect(sign + 1).x());
+}
+
+// Keys and clicks step over whole user-perceived characters (a letter and
+// its accent, emoji sequences, flags), so a copy never holds part of one.
+TEST_F(RichEditTest, CaretAndSelectionStepOverWholeCharacters)
+{
+    struct Step {
+        const char* what;
+        std::string text;
+        int caret;
+        int key;
+        std::string selected; // after Shift+key from the caret
+    };
+    const std::vector<Step> steps {
+        {"accent after its letter", "xe\u0301y", 1, Qt::Key_Right, "e\u0301"},
+        {"accent, backwards", "xe\u0301y", 3, Qt::Key_Left, "e\u0301"},
+        {"family of three", "a\U0001F469\u200D\U0001F469\u200D\U0001F467", 6, Qt::Key_Left,
+            "\U0001F469\u200D\U0001F469\u200D\U0001F467"},
+        {"flag", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 0, Qt::Key_Right, "\U0001F1EB\U0001F1F7"},
+        {"skin tone", "\U0001F44D\U0001F3FDok", 0, Qt::Key_Right, "\U0001F44D\U0001F3FD"},
+        {"line break", "a\r\nb", 1, Qt::Key_Right, "\r\n"},
+    };
+    m_view.SetReadOnly(true);
+    showFocused();
+    for (const Step& step : steps) {
+        m_view.Clear();
+        m_view.SetSelText(step.text);
+        m_view.Select(step.caret, step.caret);
+        sendKey(m_view, step.key, Qt::ShiftModifier);
+        EXPECT_EQ(ToUtf8(m_view.SelText()), step.selected) << step.what;
+        // Without Shift the caret goes as far.
+        m_view.Select(step.caret, step.caret);
+        sendKey(m_view, step.key);
+        EXPECT_EQ(std::abs(m_view.CaretPosition() - step.caret), static_cast<int>(FromUtf8(step.selected).size()))
+            << step.what;
+    }
+
+    // A selection asked for inside a character takes it whole; a copy holds it whole.
+    m_view.Clear();
+    m_view.SetSelText("a\U0001F469\u200D\U0001F469\u200D\U0001F467b");
+    m_view.Select(3, 4);
+    EXPECT_EQ(m_view.Document().SelStart(), 1);
+    EXPECT_EQ(m_view.Document().SelEnd(), 6);
+    sendKey(m_view, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467"));
+
+    // A double click takes a word with its combining accents.
+    m_view.Clear();
+    m_view.SetSelText("ab E\u0301mile cd");
+    sendMouse(m_view.viewport(), QEvent::MouseButtonDblClick, pointAt(0, 5), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(ToUtf8(m_view.SelText()), "E\u0301mile");
+}
+
+// Every line has one height whatever fallback font it needs: a selected
+// line of Chinese leaves the line above untouched.
+TEST_F(RichEditTest, SelectionCoversExactlyItsOwnLine)
+{
+    m_view.Lines().Add("abcd");
+    m_view.Lines().Add("\u5B50\u5B50\u5B50\u5B50");
+    m_view.Lines().Add("efgh");
+    showFocused();
+    m_view.Select(6, 10);
+    const QImage image = shot();
+    const QColor highlight = StandardLightPalette().color(QPalette::Active, QPalette::Highlight);
+    const QRect line1 = m_view.CharacterRect(6).united(m_view.CharacterRect(9));
+    auto highlighted = [&](int y) {
+        int count = 0;
+        for (int x = line1.left(); x < line1.right(); ++x)
+            count += image.pixelColor(x, y) == highlight ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(highlighted(line1.top()), 0);
+    EXPECT_GT(highlighted(line1.bottom()), 0);
+    EXPECT_EQ(highlighted(line1.top() - 1), 0);
+    EXPECT_EQ(highlighted(line1.bottom() + 1), 0);
+}

@@ -100,10 +100,11 @@ constexpr Option kOptions[] = {
         }},
     {"--encoding", "", "NAME",
         "read FILE as auto (the default: a byte-order mark,\nvalid UTF-8, else Windows-1251), utf-8, utf-16,\n"
-        "windows-1251, windows-1252, iso-8859-2 or koi8-r",
+        "utf-16le, utf-16be, windows-1251, windows-1252,\niso-8859-2 or koi8-r, or another name of one of them\n"
+        "(utf8, cp1251, latin2, ...)",
         [](Request& request, std::string_view value) -> std::optional<std::string> {
             if (!ChoiceFromName(value, request.options.encoding))
-                return "unknown encoding '" + std::string(value) + "'";
+                return "unknown encoding '" + std::string(value) + "' (valid names: " + ChoiceShortNames() + ")";
             request.fileOnly.push_back("--encoding");
             return std::nullopt;
         }},

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <QTextCharFormat>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+class QTextLayout;
+class QTextLine;
+
+// One line of the results text laid out for drawing. The line reads left to
+// right, and each of its fields (the stretches between runs of three or more
+// spaces, as the results lines separate place, time, gap, name and bracket
+// field) is laid out on its own in the direction of its first strong
+// character: a right-to-left name reads right to left in its own place and
+// moves nothing around it, and the script of a name (with the fallback font
+// it needs) never reaches the place or time beside it.
+//
+// Positions are the line's characters (code points), counted from its start.
+// The shown text has each user-perceived character composed where Unicode can
+// (a letter written with a combining accent becomes the letter fonts draw).
+class LaidOutLine final {
+public:
+    struct Format {
+        int from = 0;
+        int to = 0; // exclusive
+        QTextCharFormat format;
+    };
+
+    // `wrapWidth` above 0 breaks the line into rows no wider than that; a
+    // field that does not fit on a row's rest starts the next row.
+    LaidOutLine(std::u32string_view characters, const QFont& font, QPaintDevice* device,
+        const std::vector<Format>& formats, double wrapWidth = 0);
+    ~LaidOutLine();
+    LaidOutLine(const LaidOutLine&) = delete;
+    LaidOutLine& operator=(const LaidOutLine&) = delete;
+
+    int Rows() const { return m_rows; }
+    // Where each user-perceived character starts, and the line's end.
+    const std::vector<int>& Boundaries() const { return m_boundaries; }
+
+    // On the first row: the x of the caret before `column`, and the caret
+    // position nearest to `x`.
+    double XOf(int column) const;
+    int ColumnAt(double x) const;
+    // On the first row: the horizontal stretches `from`..`to` covers, one
+    // for each field it reaches.
+    std::vector<std::pair<double, double>> Spans(int from, int to) const;
+
+    // Draws a row with its top left at `origin`, every field's baseline
+    // `ascent` below it, whatever fallback font a field needed. Characters of
+    // `from`..`to` are drawn in `selected` (its foreground; the caller paints
+    // the background). `drawn` is told each laid-out line drawn and where.
+    void DrawRow(QPainter& painter, int row, QPointF origin, double ascent, int from = 0, int to = 0,
+        const QTextCharFormat& selected = {}, const std::function<void(const QTextLine&, QPointF)>& drawn = {}) const;
+
+private:
+    struct Part;
+    struct Piece {
+        std::size_t part = 0;
+        int line = 0;
+        int row = 0;
+        double x = 0;
+    };
+
+    const Part& partAt(int column) const;
+    const Piece& pieceOf(const Part& part) const;
+
+    std::vector<std::unique_ptr<Part>> m_parts;
+    std::vector<Piece> m_pieces;
+    std::vector<int> m_boundaries;
+    int m_length = 0;
+    int m_rows = 1;
+};
