@@ -419,9 +419,13 @@ void SeasonStandings::showProgress()
         return;
     }
     const auto [read, found] = m_worker->Progress();
-    m_form.StatusBar1->SetSimpleText(found == 0
-            ? std::string("Reading the season…")
-            : "Reading the season: " + std::to_string(read) + " of " + std::to_string(found) + " races");
+    TStatusBar& bar = *m_form.StatusBar1;
+    if (!m_shown && bar.SimpleText() != m_progressText)
+        m_statusBefore = bar.SimpleText();
+    m_progressText = found == 0
+        ? std::string("Reading the season…")
+        : "Reading the season: " + std::to_string(read) + " of " + std::to_string(found) + " races";
+    bar.SetSimpleText(m_progressText);
 }
 
 void SeasonStandings::finished(const SeasonResult& result)
@@ -432,7 +436,8 @@ void SeasonStandings::finished(const SeasonResult& result)
             if (m_why == Why::Disk) {
                 m_form.StatusBar1->SetSimpleText("Reading the season again: " + ErrorReportText(result.error));
             } else {
-                m_form.StatusBar1->SetSimpleText(std::string());
+                if (m_form.StatusBar1->SimpleText() == m_progressText)
+                    m_form.StatusBar1->SetSimpleText(m_shown ? m_status : m_statusBefore);
                 throw std::runtime_error(result.error);
             }
         } else {
@@ -441,7 +446,6 @@ void SeasonStandings::finished(const SeasonResult& result)
     });
     if (m_rereadAfter && m_shown)
         start(Why::Disk, true);
-    emit Settled();
 }
 
 void SeasonStandings::display(const SeasonResult& result)
@@ -472,7 +476,11 @@ void SeasonStandings::display(const SeasonResult& result)
     const std::string name = FileSystem::NameOf(m_folder);
     m_form.SetShownInstead(FileSystem::Join(m_folder, (name.empty() ? std::string("season") : name) + " standings"));
     m_form.QelLabel1->SetCaption(QString::fromStdString(StandingsCaption(m_standings)));
-    m_form.StatusBar1->SetSimpleText(StandingsStatus(m_standings));
+    TStatusBar& bar = *m_form.StatusBar1;
+    if (!again && bar.SimpleText() != m_progressText)
+        m_statusBefore = bar.SimpleText();
+    m_status = StandingsStatus(m_standings);
+    bar.SetSimpleText(m_status);
     if (again)
         restorePlace(kept);
     else
@@ -494,6 +502,12 @@ void SeasonStandings::hide()
     m_rereadAfter = false;
     m_watch.Stop();
     m_writes.Stop();
+    // The count of races, or of races read, goes with the table, unless a
+    // control's hint has taken its place meanwhile.
+    TStatusBar& bar = *m_form.StatusBar1;
+    if ((m_shown && bar.SimpleText() == m_status) || (!m_progressText.empty() && bar.SimpleText() == m_progressText))
+        bar.SetSimpleText(m_statusBefore);
+    m_progressText.clear();
     if (!m_shown)
         return;
     m_shown = false;
@@ -511,10 +525,7 @@ void SeasonStandings::showFile(const std::string&)
         return;
     // A file chosen, another folder opened or the view cleared: the
     // standings and any reading of them go.
-    const bool busy = m_worker->Running();
     hide();
-    if (busy)
-        emit Settled();
 }
 
 void SeasonStandings::listSelected()

@@ -95,9 +95,6 @@ signals:
     void StandingsShown(const Standings& standings, const SeasonData& season, const SeasonOptions& options);
     // The view went back to a file, or was cleared.
     void StandingsHidden();
-    // A reading or computing ended (shown, failed or cancelled); for tests
-    // and whoever waits on it.
-    void Settled();
 
 private:
     enum class Why { User, Options, Disk };
@@ -140,6 +137,11 @@ private:
     std::string m_folder;
     std::shared_ptr<const SeasonData> m_season;
     Standings m_standings;
+    // The status bar's text while standings are shown, the progress shown
+    // while reading, and the text they replaced.
+    std::string m_status;
+    std::string m_progressText;
+    std::string m_statusBefore;
     // The view's line of the table's first row.
     int m_firstRowLine = -1;
 

@@ -8,6 +8,7 @@
 #include "features/export/ResultsExport.h"
 #include "features/follow/FileFollower.h"
 #include "features/season/PointsDialog.h"
+#include "platform/widgets/StatusBar.h"
 #include "season/StandingsFormats.h"
 #include "support/CaseNames.h"
 #include "widgets/Input.h"
@@ -267,8 +268,9 @@ TEST_F(SeasonStandingsTest, AltLeftAndAltRightStepTheRace)
         const int before = shown;
         const bool moves = step.after != standings->Options().after;
         Press(step.key, Qt::AltModifier);
-        if (moves)
+        if (moves) {
             ASSERT_TRUE(WaitFor([&] { return shown > before; }));
+        }
         EXPECT_EQ(standings->Options().after, step.after);
         EXPECT_EQ(lastOptions.after, step.after);
         SeasonOptions options;
@@ -429,7 +431,7 @@ TEST_P(PointsDialogTest, SaysWhatIsWrongAsItIsTyped)
     edit->selectAll();
     Input::Key(edit, Qt::Key_Backspace);
     for (QChar c : QString::fromStdString(GetParam().typed))
-        Input::Key(edit, c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown, QString(c));
+        Input::Key(edit, c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown), QString(c));
     std::string error;
     ParsePointsScheme(GetParam().typed, &error);
     EXPECT_EQ(dialog.Text(), GetParam().typed);
