@@ -136,11 +136,14 @@ SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
         [this] { QTimer::singleShot(0, this, &SeasonStandings::listSelected); });
     // Another folder without files shows no file: the standings of the one
     // before are no longer the folder's.
+    // Looked at from the event loop: a list being destroyed resets its model too.
     connect(form.QelFileListBox1->model(), &QAbstractItemModel::modelReset, this, [this] {
-        if ((m_shown || m_worker->Running()) && m_form.QelFileListBox1->Directory() != m_folder) {
-            hide();
-            m_form.SetShownInstead({});
-        }
+        QTimer::singleShot(0, this, [this] {
+            if ((m_shown || m_worker->Running()) && m_form.QelFileListBox1->Directory() != m_folder) {
+                hide();
+                m_form.SetShownInstead({});
+            }
+        });
     });
 
     m_watch.OnChange = [this](const FolderWatch::Change& change) { changed(change); };
@@ -286,8 +289,10 @@ void SeasonStandings::syncMenu()
     m_afterRace->setChecked(after > 0);
     m_afterRace->setText(
         after > 0 ? QStringLiteral("&Race…\t%1 of %2").arg(after).arg(races) : QStringLiteral("&Race…"));
-    m_afterEarlier->setEnabled(m_shown && races > 1 && after != 1);
-    m_afterLater->setEnabled(m_shown && after != 0);
+    // Enabled while shown even with no race to step to, so that the keys
+    // never fall through to the focused list and move its choice.
+    m_afterEarlier->setEnabled(m_shown);
+    m_afterLater->setEnabled(m_shown);
     m_afterRace->setEnabled(races > 0);
 }
 

@@ -142,6 +142,7 @@ private:
 TEST_F(SeasonStandingsTest, CtrlTShowsTheFolderAndChoosingItsFileBringsTheFileBack)
 {
     StartWindow();
+    ChooseFile("r1.csv");
     ASSERT_EQ(LabelText(), "r1.csv");
     const std::string fileText = ViewText();
 
