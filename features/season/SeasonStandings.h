@@ -142,8 +142,10 @@ private:
     std::string m_status;
     std::string m_progressText;
     std::string m_statusBefore;
-    // The view's line of the table's first row.
+    // The view's line of the table's first row, and how many rows the view
+    // holds (fewer than the table's when it filled up).
     int m_firstRowLine = -1;
+    std::size_t m_rowsShown = 0;
 
     FolderWatch m_watch;
     FolderWrites m_writes;

@@ -396,6 +396,43 @@ TEST_F(SeasonStandingsTest, EachRowsLineGivesItsCompetitorsKey)
     EXPECT_EQ(standings->KeyAtLine(0), std::nullopt);
 }
 
+TEST_F(SeasonStandingsTest, ATableTooLargeForTheViewIsShownAsFarAsItGoes)
+{
+    // 1500 rows of some 45 characters do not fit the view.
+    std::string many;
+    for (int i = 1; i <= 1500; ++i)
+        many += std::to_string(i) + "," + std::to_string(60000 + i) + ",X,Runner " + std::to_string(i) + "\r\n";
+    Season();
+    tmp.MakeFile("season/r2.csv", many);
+    StartWindow();
+    ShowWithKeys();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("RichEdit line insertion error"), std::string::npos);
+    EXPECT_TRUE(standings->IsShown());
+    EXPECT_EQ(LabelText(), StandingsCaption(standings->Shown()));
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), StandingsStatus(standings->Shown()));
+    EXPECT_TRUE(standings->OptionsMenu()->menuAction()->isVisible());
+    EXPECT_FALSE(ShownResultsFile(*Form1).empty());
+    const int lines = static_cast<int>(View().Document().LineStarts().size());
+    std::optional<std::string> lastKey;
+    int rows = 0;
+    for (int line = 0; line < lines + 5; ++line) {
+        if (auto key = standings->KeyAtLine(line)) {
+            lastKey = key;
+            ++rows;
+        }
+    }
+    EXPECT_GT(rows, 100);
+    EXPECT_LT(rows, static_cast<int>(standings->Shown().rows.size()));
+    EXPECT_EQ(lastKey, standings->Shown().rows[rows - 1].key);
+
+    // Read again after a change on disk: said in the status bar, no box.
+    tmp.MakeFile("season/r4.csv", "1,60000,D,Dee\r\n");
+    ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Season standings: " + reports[0]);
+}
+
 TEST_F(SeasonStandingsTest, ExportSavesTheStandingsBesideTheSeason)
 {
     StartWindow();
