@@ -1,0 +1,21 @@
+#pragma once
+
+#include "season/Standings.h"
+
+#include <string>
+
+class RichEditDocument;
+
+// The table, then the tie explanations and the files left out, written into a
+// results view's document (fixed pitch, aligned, the names in their markup's
+// colours and styles, as WritelnNik shows them), so that text, ANSI, HTML,
+// find, copy, export and print work as on a results file.
+void WriteStandings(RichEditDocument& view, const Standings& standings);
+// {"races": [...], "left_out": [...], "standings": [...]}
+std::string StandingsJson(const Standings& standings);
+// RFC 4180, plain names, one column per race with the points.
+std::string StandingsCsv(const Standings& standings);
+// "2026 season: standings after 7 of 12 races" (the folder's own name first)
+std::string StandingsCaption(const Standings& standings);
+// "12 races, 48 competitors; 1 file left out"
+std::string StandingsStatus(const Standings& standings);
