@@ -1,0 +1,453 @@
+#include "features/season/SeasonChart.h"
+
+#include "platform/core/Unicode.h"
+
+#include <QBuffer>
+#include <QCategoryAxis>
+#include <QCursor>
+#include <QEvent>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <QToolTip>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The colours a chart is drawn in, besides its lines.
+struct Look {
+    QColor background;
+    QColor text;
+    QColor grid;
+};
+
+// How a line is drawn: normal, the one under the pointer, dimmed behind it,
+// or the competitor chosen in the table.
+enum class Role { Normal, Hovered, Dimmed, Highlighted };
+
+constexpr int kNameTag = 0; // item data: marks a name at a line's end
+constexpr int kNamePoint = 1; // item data: the value the name stands beside
+constexpr double kNameGap = 6; // pixels between a line's last dot and its name
+
+QColor qcolor(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+TColor tcolor(const QColor& color)
+{
+    return color.red() + 256 * color.green() + 65536 * color.blue();
+}
+
+Look lightLook()
+{
+    return {Qt::white, QColor(0x20, 0x20, 0x20), QColor(0xDD, 0xDD, 0xDD)};
+}
+
+// The desktop's colours: the chart sits in the window beside the lists.
+Look lookOf(const QPalette& palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    QColor grid = base.lightness() > 128 ? base.darker(115) : base.lighter(160);
+    return {base, text, grid};
+}
+
+QPen penFor(TColor color, Role role, ChartKind kind)
+{
+    QColor c = qcolor(color);
+    double width = kind == ChartKind::Positions ? 2.5 : 2;
+    switch (role) {
+    case Role::Normal:
+        break;
+    case Role::Hovered:
+        width += 1.5;
+        break;
+    case Role::Dimmed:
+        c.setAlpha(50);
+        break;
+    case Role::Highlighted:
+        width += 2.5;
+        break;
+    }
+    QPen pen(c, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// Race labels, thinned so that they do not run into each other on `width`
+// pixels: every race when there is room, else every second, third, ...
+QCategoryAxis* raceAxis(const ChartData& data, double width, const Look& look)
+{
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int races = static_cast<int>(data.races.size());
+    std::size_t longest = 1;
+    for (const std::string& label : data.races)
+        longest = std::max(longest, FromUtf8(label).size());
+    const double labelWidth = std::clamp<double>(static_cast<double>(longest) * 7 + 12, 30, 140);
+    const int room = std::max(1, static_cast<int>(width / labelWidth));
+    const int step = std::max(1, (races + room - 1) / room);
+    for (int race = 0; race < races; race += step)
+        axis->append(QString::fromStdString(data.races[static_cast<std::size_t>(race)]), race);
+    axis->setRange(-0.4, std::max(0, races - 1) + 0.4);
+    axis->setLabelsBrush(look.text);
+    axis->setGridLineColor(look.grid);
+    axis->setLinePenColor(look.grid);
+    return axis;
+}
+
+std::vector<std::size_t> shownLines(const ChartData& data, const std::set<std::string>& shown)
+{
+    std::vector<std::size_t> lines;
+    for (std::size_t i = 0; i < data.lines.size(); ++i)
+        if (shown.contains(data.lines[i].key))
+            lines.push_back(i);
+    return lines;
+}
+
+void clearChart(QChart& chart)
+{
+    chart.removeAllSeries();
+    for (QAbstractAxis* axis : chart.axes()) {
+        chart.removeAxis(axis);
+        delete axis;
+    }
+    for (QGraphicsItem* item : chart.childItems())
+        if (item->data(kNameTag).toBool())
+            delete item;
+}
+
+// Draws `lines` of `data` into `chart`; the series by key.
+std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& data,
+    const std::vector<std::size_t>& lines, ChartKind kind, const std::vector<TColor>& colors, const Look& look,
+    double width)
+{
+    clearChart(chart);
+    chart.setBackgroundBrush(look.background);
+    chart.setBackgroundRoundness(0);
+    chart.setTitleBrush(look.text);
+    chart.legend()->hide();
+
+    QCategoryAxis* x = raceAxis(data, width, look);
+    auto* y = new QValueAxis;
+    y->setLabelFormat(QStringLiteral("%i"));
+    y->setLabelsBrush(look.text);
+    y->setGridLineColor(look.grid);
+    y->setLinePenColor(look.grid);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+
+    std::map<std::string, QLineSeries*> series;
+    int most = 0;
+    const QFontMetricsF metrics(chart.font());
+    double longestName = 0;
+    for (std::size_t index : lines) {
+        const ChartLine& line = data.lines[index];
+        auto* s = new QLineSeries;
+        s->setName(ToQString(line.name));
+        QPointF last;
+        for (std::size_t race = 0; race < line.after.size(); ++race) {
+            if (!line.after[race])
+                continue;
+            const int value = kind == ChartKind::Points ? line.after[race]->points : line.after[race]->position;
+            most = std::max(most, value);
+            last = QPointF(static_cast<double>(race), value);
+            s->append(last);
+        }
+        s->setPen(penFor(colors[index], Role::Normal, kind));
+        if (kind == ChartKind::Positions) {
+            s->setPointsVisible(true);
+            s->setMarkerSize(7);
+            auto* name = new QGraphicsSimpleTextItem(s->name(), &chart);
+            name->setBrush(qcolor(colors[index]));
+            name->setData(kNameTag, true);
+            name->setData(kNamePoint, last);
+            name->setZValue(10);
+            longestName = std::max(longestName, metrics.horizontalAdvance(s->name()));
+        }
+        chart.addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+        series.emplace(line.key, s);
+    }
+
+    if (kind == ChartKind::Points) {
+        y->setRange(0, std::max(1, most));
+        y->applyNiceNumbers();
+        chart.setMargins(QMargins(8, 8, 16, 8));
+    } else {
+        // 1 at the top; whole places only.
+        const int bottom = std::max(1, most);
+        y->setReverse(true);
+        y->setRange(0.5, bottom + 0.5);
+        y->setTickType(QValueAxis::TicksDynamic);
+        y->setTickAnchor(1);
+        y->setTickInterval(std::max(1, (bottom + 19) / 20));
+        chart.setMargins(QMargins(8, 8, static_cast<int>(std::min(longestName, width / 3) + 2 * kNameGap), 8));
+    }
+    return series;
+}
+
+// Puts each name at its line's end, once the plot area is known.
+void placeNames(QChart& chart)
+{
+    if (chart.series().isEmpty())
+        return;
+    QAbstractSeries* any = chart.series().front();
+    for (QGraphicsItem* item : chart.childItems()) {
+        if (!item->data(kNameTag).toBool())
+            continue;
+        const QPointF at = chart.mapToPosition(item->data(kNamePoint).toPointF(), any);
+        const QRectF box = item->boundingRect();
+        item->setPos(at.x() + kNameGap, at.y() - box.height() / 2);
+    }
+}
+
+// A chart of its own at `size`, painted into `target`.
+void paintChart(QPainter& painter, const QRectF& target, QSize size, const ChartData& data,
+    const std::set<std::string>& shown, ChartKind kind)
+{
+    const Look look = lightLook();
+    QGraphicsScene scene;
+    auto* chart = new QChart;
+    scene.addItem(chart);
+    chart->resize(size);
+    chart->setTitle(QString::fromStdString(ChartSummary(data, kind)));
+    drawChart(
+        *chart, data, shownLines(data, shown), kind, LineColors(data, tcolor(look.background)), look, size.width());
+    // The layout is otherwise done on the next pass of the event loop.
+    chart->layout()->activate();
+    placeNames(*chart);
+    scene.setSceneRect(QRectF(QPointF(0, 0), size));
+    scene.render(&painter, target, scene.sceneRect(), Qt::IgnoreAspectRatio);
+}
+
+} // namespace
+
+SeasonChart::SeasonChart(QWidget* parent)
+    : QChartView(new QChart, parent)
+{
+    setObjectName(QStringLiteral("SeasonChart"));
+    setRenderHint(QPainter::Antialiasing);
+    setAccessibleName(QStringLiteral("Season chart"));
+    chart()->setAnimationOptions(QChart::NoAnimation);
+    chart()->legend()->hide();
+    connect(chart(), &QChart::plotAreaChanged, this, [this] { placeNames(*chart()); });
+}
+
+void SeasonChart::SetData(ChartData data, bool firstLines)
+{
+    m_data = std::move(data);
+    std::set<std::string> keys;
+    for (const ChartLine& line : m_data.lines)
+        keys.insert(line.key);
+    if (firstLines || !m_hasData) {
+        const std::vector<std::string> defaults = DefaultChartKeys(m_data);
+        m_shown = std::set<std::string>(defaults.begin(), defaults.end());
+    } else {
+        std::erase_if(m_shown, [&keys](const std::string& key) { return !keys.contains(key); });
+    }
+    if (m_hovered && !keys.contains(*m_hovered))
+        m_hovered.reset();
+    m_hasData = true;
+    rebuild();
+    emit LinesChanged();
+}
+
+void SeasonChart::SetKind(ChartKind kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    rebuild();
+}
+
+void SeasonChart::SetLineShown(const std::string& key, bool shown)
+{
+    if (shown == IsLineShown(key))
+        return;
+    if (shown)
+        m_shown.insert(key);
+    else
+        m_shown.erase(key);
+    rebuild();
+    emit LinesChanged();
+}
+
+std::vector<std::string> SeasonChart::ShownKeys() const
+{
+    std::vector<std::string> keys;
+    for (std::size_t index : shownLines(m_data, m_shown))
+        keys.push_back(m_data.lines[index].key);
+    return keys;
+}
+
+void SeasonChart::SetHovered(const std::optional<std::string>& key)
+{
+    if (key == m_hovered)
+        return;
+    m_hovered = key;
+    if (key)
+        bringForward(*key);
+    restyle();
+    emit HoveredChanged();
+}
+
+void SeasonChart::SetHighlighted(const std::optional<std::string>& key)
+{
+    if (key == m_highlighted)
+        return;
+    m_highlighted = key;
+    if (key)
+        bringForward(*key);
+    restyle();
+}
+
+QLineSeries* SeasonChart::SeriesOf(const std::string& key) const
+{
+    const auto found = m_series.find(key);
+    return found == m_series.end() ? nullptr : found->second.data();
+}
+
+void SeasonChart::changeEvent(QEvent* event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_hasData)
+        rebuild();
+}
+
+void SeasonChart::rebuild()
+{
+    const Look look = lookOf(palette());
+    m_colors = LineColors(m_data, tcolor(look.background));
+    setBackgroundBrush(look.background);
+    m_series.clear();
+    const std::map<std::string, QLineSeries*> drawn
+        = drawChart(*chart(), m_data, shownLines(m_data, m_shown), m_kind, m_colors, look, std::max(width(), 200));
+    for (const auto& [key, series] : drawn) {
+        m_series.emplace(key, series);
+        connect(series, &QLineSeries::hovered, this,
+            [this, key = key](const QPointF& point, bool state) { lineHovered(key, point, state); });
+    }
+    // What was forward stays forward.
+    if (m_highlighted)
+        bringForward(*m_highlighted);
+    if (m_hovered)
+        bringForward(*m_hovered);
+    restyle();
+    placeNames(*chart());
+    describe();
+}
+
+void SeasonChart::restyle()
+{
+    for (std::size_t i = 0; i < m_data.lines.size(); ++i) {
+        const std::string& key = m_data.lines[i].key;
+        QLineSeries* series = SeriesOf(key);
+        if (!series)
+            continue;
+        Role role = Role::Normal;
+        if (m_hovered)
+            role = key == *m_hovered ? Role::Hovered : Role::Dimmed;
+        else if (m_highlighted && key == *m_highlighted)
+            role = Role::Highlighted;
+        series->setPen(penFor(m_colors[i], role, m_kind));
+    }
+    // The names at the lines' ends dim with their lines.
+    for (QGraphicsItem* item : chart()->childItems()) {
+        if (!item->data(kNameTag).toBool())
+            continue;
+        auto* name = static_cast<QGraphicsSimpleTextItem*>(item);
+        const bool dimmed = m_hovered && name->text() != SeriesOf(*m_hovered)->name();
+        name->setOpacity(dimmed ? 0.25 : 1.0);
+    }
+}
+
+void SeasonChart::lineHovered(const std::string& key, const QPointF& point, bool state)
+{
+    if (!state) {
+        if (m_hovered == key)
+            SetHovered(std::nullopt);
+        QToolTip::hideText();
+        return;
+    }
+    SetHovered(key);
+    const auto race = static_cast<long>(std::lround(point.x()));
+    const auto line
+        = std::find_if(m_data.lines.begin(), m_data.lines.end(), [&key](const ChartLine& l) { return l.key == key; });
+    if (line == m_data.lines.end() || race < 0 || race >= static_cast<long>(m_data.races.size()))
+        return;
+    QToolTip::showText(
+        QCursor::pos(), QString::fromStdString(ChartPointText(m_data, *line, static_cast<std::size_t>(race))), this);
+}
+
+void SeasonChart::bringForward(const std::string& key)
+{
+    QLineSeries* series = SeriesOf(key);
+    if (!series || chart()->series().back() == series)
+        return;
+    // Series are drawn in the order they were added, and a series' item is
+    // replaced when it is added again: do it once the event that asked for
+    // it has been handled, as that item may be the one handling it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key, series = QPointer<QLineSeries>(series)] {
+            if (!series || SeriesOf(key) != series || chart()->series().back() == series)
+                return;
+            const QList<QAbstractAxis*> axes = series->attachedAxes();
+            chart()->removeSeries(series);
+            chart()->addSeries(series);
+            for (QAbstractAxis* axis : axes)
+                series->attachAxis(axis);
+        },
+        Qt::QueuedConnection);
+}
+
+void SeasonChart::describe()
+{
+    setAccessibleDescription(QString::fromStdString(ChartSummary(m_data, m_kind)));
+}
+
+QByteArray SeasonChart::Svg(QSize size) const
+{
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(QString::fromStdString(ChartSummary(m_data, m_kind)));
+    QPainter painter(&generator);
+    paintChart(painter, QRectF(QPointF(0, 0), size), size, m_data, m_shown, m_kind);
+    painter.end();
+    return svg;
+}
+
+QImage SeasonChart::Image(QSize size) const
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintChart(painter, QRectF(QPointF(0, 0), size), size, m_data, m_shown, m_kind);
+    painter.end();
+    return image;
+}
+
+void SeasonChart::Paint(QPainter& painter, const QRectF& target) const
+{
+    // Laid out as on a screen a thousand pixels wide, then scaled to the
+    // target, so that a page's many dots per inch do not shrink the text.
+    const double aspect = target.width() > 0 ? target.height() / target.width() : 0.5;
+    const QSize size(1000, std::max(1, static_cast<int>(std::lround(1000 * aspect))));
+    paintChart(painter, target, size, m_data, m_shown, m_kind);
+}
