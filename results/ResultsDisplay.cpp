@@ -4,6 +4,7 @@
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Unicode.h"
+#include "results/NameMarkup.h"
 #include "results/RaceTime.h"
 #include "results/ResultsFile.h"
 #include "results/ResultsRecord.h"
@@ -40,84 +41,22 @@ void append(RichEditDocument& view, std::u32string_view text)
     view.SetSelText(selText);
 }
 
-// The value of a hexadecimal digit; -1 for any other character, every
-// character outside ASCII included.
-int hexDigitValue(char32_t c)
-{
-    return c < 0x80 ? HexDigitValue(static_cast<char>(c)) : -1;
-}
-
-// "$RGB": each digit 0..15 times 15, so a component is 0..225.
-bool markupColor(char32_t red, char32_t green, char32_t blue, TColor& color)
-{
-    const int r = hexDigitValue(red);
-    const int g = hexDigitValue(green);
-    const int b = hexDigitValue(blue);
-    if (r < 0 || g < 0 || b < 0)
-        return false;
-    color = r * 15 + 256 * (g * 15) + 65536 * (b * 15);
-    return true;
-}
+// Shows a name's characters one per write in the styles its markup sets.
+struct ViewSink {
+    RichEditDocument& view;
+    TTextAttributes& attributes;
+    void Text(char32_t c) { append(view, std::u32string_view(&c, 1)); }
+    void Color(TColor color) { attributes.SetColor(color); }
+    void Style(TFontStyles style) { attributes.SetStyle(style); }
+};
 
 } // namespace
 
 void WritelnNik(RichEditDocument& view, std::u32string_view name)
 {
-    TTextAttributes& attributes = view.SelAttributes();
     append(view, U"   ");
-
-    std::size_t i = 0;
-    while (i < name.size()) {
-        if (name[i] != U'$') {
-            append(view, name.substr(i, 1));
-            ++i;
-            continue;
-        }
-        // A "$" as the last character is a code of its own that does nothing
-        // (it falls to the colour branch below, which finds it cut short).
-        const bool lastCharacter = i + 1 == name.size();
-        std::size_t length = lastCharacter ? 1 : 2;
-        switch (lastCharacter ? U'\0' : name[i + 1]) {
-        case 'i':
-        case 'I':
-            attributes.SetStyle({TFontStyle::fsItalic});
-            break;
-        case 's':
-        case 'S':
-            attributes.SetStyle({TFontStyle::fsUnderline});
-            break;
-        case 'g':
-        case 'G':
-            attributes.SetColor(clBlack);
-            break;
-        case 'z':
-        case 'Z':
-            attributes.SetColor(clBlack);
-            attributes.SetStyle({});
-            break;
-        case 'm':
-        case 'M':
-        case 'n':
-        case 'N':
-        case 'w':
-        case 'W':
-            break;
-        case '$':
-            append(view, U"$");
-            break;
-        default: {
-            // A colour code: "$" and up to three more characters, as far as
-            // the name reaches. Anything but three hexadecimal digits leaves
-            // the colour as it is, and the characters are not shown either.
-            length = std::min<std::size_t>(4, name.size() - i);
-            TColor color = 0;
-            if (length == 4 && markupColor(name[i + 1], name[i + 2], name[i + 3], color))
-                attributes.SetColor(color);
-            break;
-        }
-        }
-        i += length;
-    }
+    ViewSink sink {view, view.SelAttributes()};
+    WalkNameMarkup(name, sink);
 }
 
 void WritelnResults(RichEditDocument& view, const std::string& fileName, const ResultsOptions& options,

@@ -38,8 +38,5 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName, const R
     std::optional<TextEncoding>* used = nullptr);
 
 // Appends "   " and then name one character per write, turning its markup
-// codes into colour and style changes: $i italic, $s underline, $g black,
-// $z black and plain, $$ a "$", $m $n $w nothing, and $RGB a colour with each
-// hexadecimal digit times 15. The codes' letters and digits are ASCII; any
-// other character is none of them. Raises nothing.
+// codes into colour and style changes (WalkNameMarkup). Raises nothing.
 void WritelnNik(RichEditDocument& view, std::u32string_view name);

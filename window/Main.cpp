@@ -175,6 +175,7 @@ TForm1::TForm1()
 void TForm1::QelFileListBox1Change(TObject*)
 {
     const std::string fileName = QelFileListBox1->FileName();
+    SetShownInstead({});
     if (OnShowFile)
         OnShowFile(fileName);
     std::string name;
@@ -190,6 +191,14 @@ void TForm1::QelFileListBox1Change(TObject*)
         WritelnResults(fileName);
     else
         QelRichEdit1->Clear();
+}
+
+void TForm1::SetShownInstead(const std::string& path)
+{
+    if (path == m_shownInstead)
+        return;
+    m_shownInstead = path;
+    emit ShownInsteadChanged();
 }
 
 void TForm1::WritelnResults(const std::string& FileName)

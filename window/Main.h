@@ -67,6 +67,18 @@ public:
     // The encoding WritelnResults last read a file in; nothing when that
     // file could not be opened.
     std::optional<TextEncoding> ShownEncoding;
+
+    // A document a feature wrote into the view in place of a chosen file:
+    // the path that export and print name it by (as if it were a file), or
+    // empty while the view shows the chosen file. Choosing a file empties it.
+    const std::string& ShownInstead() const { return m_shownInstead; }
+    void SetShownInstead(const std::string& path);
+
+signals:
+    void ShownInsteadChanged();
+
+private:
+    std::string m_shownInstead;
 };
 
 extern TForm1* Form1;

@@ -11,6 +11,8 @@
 
 std::string ShownResultsFile(TForm1& form)
 {
+    if (!form.ShownInstead().empty())
+        return form.ShownInstead();
     return form.QelFileListBox1->FileName();
 }
 
@@ -26,8 +28,11 @@ void OfferForShownResults(TForm1& form, QAction* action)
     // watched: the list changes it quietly, but its selection model tells,
     // except when a new read empties the list.
     TQelFileListBox* files = form.QelFileListBox1;
-    auto follow = [action, files] { action->setEnabled(!files->selectedItems().isEmpty()); };
+    auto follow = [action, files, &form] {
+        action->setEnabled(!files->selectedItems().isEmpty() || !form.ShownInstead().empty());
+    };
     follow();
+    QObject::connect(&form, &TForm1::ShownInsteadChanged, action, follow);
     QObject::connect(files->selectionModel(), &QItemSelectionModel::selectionChanged, action, follow);
     QObject::connect(files->model(), &QAbstractItemModel::modelReset, action, follow);
     form.addAction(action);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/season/FolderWrites.h"
 #include "platform/core/FolderWatch.h"
 #include "season/Season.h"
 #include "season/Standings.h"
@@ -64,7 +65,10 @@ public:
 
     QAction* ShowAction() const { return m_showAction; }
     QMenu* OptionsMenu() const { return m_optionsMenu; }
+    // The watches of the shown folder, for tests that stand in for a file
+    // system without notifications.
     FolderWatch& Watch() { return m_watch; }
+    FolderWrites& Writes() { return m_writes; }
 
     // Asks for a custom points list, starting from `current`; nothing when
     // cancelled. A dialog unless replaced (tests answer it).
@@ -140,6 +144,7 @@ private:
     int m_firstRowLine = -1;
 
     FolderWatch m_watch;
+    FolderWrites m_writes;
     QTimer m_settle;
     QElapsedTimer m_firstPending;
     QTimer m_progress;
