@@ -281,6 +281,16 @@ void SeasonChart::SetLineShown(const std::string& key, bool shown)
     emit LinesChanged();
 }
 
+void SeasonChart::SetShownKeys(const std::vector<std::string>& keys)
+{
+    std::set<std::string> shown(keys.begin(), keys.end());
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
+    rebuild();
+    emit LinesChanged();
+}
+
 std::vector<std::string> SeasonChart::ShownKeys() const
 {
     std::vector<std::string> keys;

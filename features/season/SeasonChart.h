@@ -35,6 +35,8 @@ public:
 
     bool IsLineShown(const std::string& key) const { return m_shown.contains(key); }
     void SetLineShown(const std::string& key, bool shown);
+    // Exactly these lines, in one redraw.
+    void SetShownKeys(const std::vector<std::string>& keys);
     // The keys of the lines drawn, in the order of the standings.
     std::vector<std::string> ShownKeys() const;
     // Each line's colour on the chart's background, in the data's order.
