@@ -11,7 +11,9 @@ constexpr std::array<std::string_view, 4> kNonFinishMarkers = {"DNF", "DNC", "DN
 constexpr std::size_t kRaceTimeWidth = 10;
 constexpr std::size_t kGapWidth = 9;
 
-bool isMarker(const std::string& field)
+} // namespace
+
+bool IsNonFinishMarker(std::string_view field)
 {
     for (std::string_view marker : kNonFinishMarkers) {
         if (field == marker)
@@ -19,8 +21,6 @@ bool isMarker(const std::string& field)
     }
     return false;
 }
-
-} // namespace
 
 std::string IntToPaddedStr(std::int32_t Value, int Width)
 {
@@ -33,7 +33,7 @@ std::string IntToPaddedStr(std::int32_t Value, int Width)
 std::string FormatRaceTime(const std::string& Field)
 {
     std::string text;
-    if (isMarker(Field)) {
+    if (IsNonFinishMarker(Field)) {
         text = Field;
     } else {
         // Every division truncates toward zero and every remainder keeps the
@@ -60,7 +60,7 @@ std::string FormatRaceTime(const std::string& Field)
 
 std::optional<std::int32_t> RaceTimeMilliseconds(const std::string& Field)
 {
-    if (isMarker(Field))
+    if (IsNonFinishMarker(Field))
         return std::nullopt;
     return StrToInt(Field);
 }

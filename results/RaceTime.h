@@ -3,8 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Race time texts of the results view. Both routines are pure.
+
+// Whether the time field is a non-finish marker: "DNF", "DNC", "DNS" or
+// "-1", matched byte for byte.
+bool IsNonFinishMarker(std::string_view field);
 
 // Decimal text of Value with "0" put in front until it is Width characters
 // long; the zeros go before a minus sign too (-5 with width 3 gives "0-5"),

@@ -114,44 +114,6 @@ void appendHtmlEscaped(std::string& out, char32_t c)
     }
 }
 
-void appendJsonString(std::string& out, std::u32string_view text)
-{
-    out.push_back('"');
-    for (char32_t c : text) {
-        switch (c) {
-        case U'"':
-            out += "\\\"";
-            break;
-        case U'\\':
-            out += "\\\\";
-            break;
-        case U'\n':
-            out += "\\n";
-            break;
-        case U'\r':
-            out += "\\r";
-            break;
-        case U'\t':
-            out += "\\t";
-            break;
-        default:
-            if (isControl(c)) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                out += buf;
-            } else {
-                AppendUtf8(out, c);
-            }
-        }
-    }
-    out.push_back('"');
-}
-
-void appendJsonString(std::string& out, std::string_view utf8)
-{
-    appendJsonString(out, FromUtf8(utf8));
-}
-
 } // namespace
 
 Controls ControlsFor(int fd)
@@ -265,7 +227,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
 std::string RenderJson(const RichEditDocument& doc, const Exception* error)
 {
     std::string out = "{\"text\":";
-    appendJsonString(out, doc.Text());
+    AppendJsonString(out, doc.Text());
     out += ",\"runs\":[";
     bool first = true;
     for (const RichEditDocument::Run& run : doc.Runs()) {
@@ -296,13 +258,51 @@ std::string RenderJson(const RichEditDocument& doc, const Exception* error)
     out += ",\"error\":";
     if (error) {
         out += "{\"class\":";
-        appendJsonString(out, error->ClassName());
+        AppendJsonString(out, error->ClassName());
         out += ",\"message\":";
-        appendJsonString(out, error->Message());
+        AppendJsonString(out, error->Message());
         out += "}";
     } else {
         out += "null";
     }
     out += "}\n";
     return out;
+}
+
+void AppendJsonString(std::string& out, std::u32string_view text)
+{
+    out.push_back('"');
+    for (char32_t c : text) {
+        switch (c) {
+        case U'"':
+            out += "\\\"";
+            break;
+        case U'\\':
+            out += "\\\\";
+            break;
+        case U'\n':
+            out += "\\n";
+            break;
+        case U'\r':
+            out += "\\r";
+            break;
+        case U'\t':
+            out += "\\t";
+            break;
+        default:
+            if (isControl(c)) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                out += buf;
+            } else {
+                AppendUtf8(out, c);
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+void AppendJsonString(std::string& out, std::string_view utf8)
+{
+    AppendJsonString(out, FromUtf8(utf8));
 }

@@ -46,3 +46,8 @@ std::string RenderJson(const RichEditDocument& doc, const Exception* error);
 // quotes a file) for a terminal: control characters shown, and bytes that are
 // no UTF-8 as U+FFFD. Kept: unchanged.
 std::string Utf8Text(std::string_view utf8, Controls controls);
+
+// A JSON string of the text, quoted: exact, with every control character as
+// a \u escape. UTF-8 text that is not valid gives U+FFFD for the bad bytes.
+void AppendJsonString(std::string& out, std::u32string_view text);
+void AppendJsonString(std::string& out, std::string_view utf8);

@@ -123,8 +123,14 @@ std::vector<Candidate> listRaceFiles(const std::string& folder)
     if (!dir)
         throw EInOutError::FromErrno(errno);
     std::vector<Candidate> files;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                throw EInOutError::FromErrno(errno);
+            break;
+        }
         const std::string_view name = entry->d_name;
         if (!isRaceFileName(name))
             continue;
@@ -133,10 +139,7 @@ std::vector<Candidate> listRaceFiles(const std::string& folder)
         if (::stat(FileSystem::Join(folder, std::string(name)).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         files.push_back({std::string(name), foldedName(name), static_cast<std::uint64_t>(info.st_size)});
-        errno = 0;
     }
-    if (errno != 0)
-        throw EInOutError::FromErrno(errno);
     std::sort(files.begin(), files.end(),
         [](const Candidate& a, const Candidate& b) { return naturalLess(a.folded, a.name, b.folded, b.name); });
     return files;

@@ -282,7 +282,10 @@ std::optional<PointsScheme> ParsePointsScheme(std::string_view text, std::string
         fail(error, "no points scheme given");
         return std::nullopt;
     }
-    if (!std::any_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == ','; })) {
+    // Anything but a list's characters is taken for a name.
+    if (!std::all_of(text.begin(), text.end(), [](char c) {
+            return (c >= '0' && c <= '9') || c == ',' || c == ' ' || c == '-' || c == '+' || c == '.';
+        })) {
         std::string names;
         for (const std::string& name : PresetSchemeNames())
             names += (names.empty() ? "" : ", ") + name;

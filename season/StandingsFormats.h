@@ -9,7 +9,8 @@ class RichEditDocument;
 // The table, then the tie explanations and the files left out, written into a
 // results view's document (fixed pitch, aligned, the names in their markup's
 // colours and styles, as WritelnNik shows them), so that text, ANSI, HTML,
-// find, copy, export and print work as on a results file.
+// find, copy, export and print work as on a results file. Passes on
+// EOutOfResources when the view is full; what was written stays.
 void WriteStandings(RichEditDocument& view, const Standings& standings);
 // {"races": [...], "left_out": [...], "standings": [...]}
 std::string StandingsJson(const Standings& standings);

@@ -452,7 +452,9 @@ TEST(RenderArgumentsGood, HelpIsATableOfEveryOption)
             names.push_back((*it)[2]);
             columns.insert((*it).position(4) - (*it).position(0));
         }
-        EXPECT_EQ(names, (std::vector<std::string> {"--format", "--encoding", "--gaps", "--help", "--version", "--"}))
+        EXPECT_EQ(names,
+            (std::vector<std::string> {"--format", "--encoding", "--gaps", "--season", "--points", "--best", "--by",
+                "--after", "--help", "--version", "--"}))
             << help.out;
         EXPECT_EQ(columns.size(), 1u) << help.out;
     }

@@ -1,10 +1,13 @@
-// ranqor-render: a results file rendered headless, as the results view would show it.
+// ranqor-render: a results file rendered headless, as the results view would
+// show it, or a folder of race files as season standings.
 //
-//   ranqor-render [OPTION]... FILE      (options in kOptions below; --help lists them)
+//   ranqor-render [OPTION]... FILE            (options in kOptions below; --help lists them)
+//   ranqor-render --season FOLDER [OPTION]...
 //
-// Exit status: 0 when the file was rendered, 1 when rendering stopped with an
-// error (what was written before it is still printed; the error goes to
-// standard error), 2 for bad arguments.
+// Exit status: 0 when the file or season was rendered, 1 when rendering
+// stopped with an error (what was written before it is still printed; the
+// error goes to standard error) or a season has nothing to count, 2 for bad
+// arguments.
 //
 // Whatever goes to a terminal shows a file's control characters as their
 // pictures, so a file cannot drive it. Each stream is judged on its own:
@@ -15,8 +18,10 @@
 #include "platform/core/RichEditDocument.h"
 #include "results/RenderFormats.h"
 #include "results/ResultsDisplay.h"
+#include "season/StandingsFormats.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -24,10 +29,11 @@
 #include <string_view>
 #include <unistd.h>
 #include <variant>
+#include <vector>
 
 namespace {
 
-enum class Format { Text, Ansi, Html, Json };
+enum class Format { Text, Ansi, Html, Json, Csv };
 
 // What the command line asks for.
 struct Request {
@@ -36,6 +42,10 @@ struct Request {
     std::optional<Format> format;
     ResultsOptions options;
     std::optional<std::string> file;
+    std::optional<std::string> season; // the folder, for standings
+    SeasonOptions standings;
+    std::vector<std::string_view> seasonOnly; // options given that only standings take
+    std::vector<std::string_view> fileOnly; // options given that only a file takes
 };
 
 std::optional<Format> parseFormat(std::string_view name)
@@ -48,6 +58,8 @@ std::optional<Format> parseFormat(std::string_view name)
         return Format::Html;
     if (name == "json")
         return Format::Json;
+    if (name == "csv")
+        return Format::Csv;
     return std::nullopt;
 }
 
@@ -62,8 +74,19 @@ struct Option {
     std::optional<std::string> (*apply)(Request&, std::string_view value);
 };
 
+// A whole number of 0 or more, within an int.
+std::optional<int> wholeNumber(std::string_view text)
+{
+    int value = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || problem != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 constexpr Option kOptions[] = {
-    {"--format", "", "FORMAT", "text, ansi, html or json;\nansi when standard output is a terminal, text otherwise",
+    {"--format", "", "FORMAT",
+        "text, ansi, html, json or csv (standings only);\nansi when standard output is a terminal, text\notherwise",
         [](Request& request, std::string_view value) -> std::optional<std::string> {
             request.format = parseFormat(value);
             if (!request.format)
@@ -76,11 +99,62 @@ constexpr Option kOptions[] = {
         [](Request& request, std::string_view value) -> std::optional<std::string> {
             if (!ChoiceFromName(value, request.options.encoding))
                 return "unknown encoding '" + std::string(value) + "'";
+            request.fileOnly.push_back("--encoding");
             return std::nullopt;
         }},
     {"--gaps", "", "", "a column after each race time: how far behind\nthe first timed record it is",
         [](Request& request, std::string_view) -> std::optional<std::string> {
             request.options.gaps = true;
+            request.fileOnly.push_back("--gaps");
+            return std::nullopt;
+        }},
+    {"--season", "", "FOLDER",
+        "standings of the race files (*.csv) in FOLDER,\nin natural order of their names, instead of FILE",
+        [](Request& request, std::string_view value) -> std::optional<std::string> {
+            if (value.empty())
+                return std::string("option '--season' needs a folder");
+            request.season = std::string(value);
+            return std::nullopt;
+        }},
+    {"--points", "", "SCHEME",
+        "points per place: f1 (the default), f1-sprint,\nmotogp, motogp-sprint, indycar, linear, or a\n"
+        "list such as 30,25,21,18",
+        [](Request& request, std::string_view value) -> std::optional<std::string> {
+            std::string error;
+            const std::optional<PointsScheme> scheme = ParsePointsScheme(value, &error);
+            if (!scheme)
+                return "option '--points': " + error;
+            request.standings.points = *scheme;
+            request.seasonOnly.push_back("--points");
+            return std::nullopt;
+        }},
+    {"--best", "", "N", "count each competitor's best N results;\n0 (the default): every race counts",
+        [](Request& request, std::string_view value) -> std::optional<std::string> {
+            const std::optional<int> best = wholeNumber(value);
+            if (!best)
+                return "option '--best': '" + std::string(value) + "' is not a whole number of 0 or more";
+            request.standings.best = *best;
+            request.seasonOnly.push_back("--best");
+            return std::nullopt;
+        }},
+    {"--by", "", "KEY", "match competitors by name (the default) or by\nthe bracket field: name or field",
+        [](Request& request, std::string_view value) -> std::optional<std::string> {
+            if (value == "name")
+                request.standings.by = MatchBy::Name;
+            else if (value == "field")
+                request.standings.by = MatchBy::Field;
+            else
+                return "option '--by': unknown key '" + std::string(value) + "', use name or field";
+            request.seasonOnly.push_back("--by");
+            return std::nullopt;
+        }},
+    {"--after", "", "K", "standings after the first K races;\n0 (the default): after all of them",
+        [](Request& request, std::string_view value) -> std::optional<std::string> {
+            const std::optional<int> after = wholeNumber(value);
+            if (!after)
+                return "option '--after': '" + std::string(value) + "' is not a whole number of 0 or more";
+            request.standings.after = *after;
+            request.seasonOnly.push_back("--after");
             return std::nullopt;
         }},
     {"--help", "-h", "", "print this help and exit",
@@ -108,7 +182,9 @@ std::string optionTerm(const Option& option)
 std::string usageText()
 {
     std::string text = "Usage: ranqor-render [OPTION]... FILE\n"
-                       "Renders a results file as the results view shows it.\n"
+                       "  or:  ranqor-render --season FOLDER [OPTION]...\n"
+                       "Renders a results file as the results view shows it, or the season\n"
+                       "standings of a folder of race files.\n"
                        "\n"
                        "Options:\n";
     const std::string endOfOptions = "    --";
@@ -131,8 +207,9 @@ std::string usageText()
         row(optionTerm(option), option.help);
     row(endOfOptions, "end of the options: FILE may start with '-'");
     text += "\n"
-            "Exit status: 0 when the file was rendered, 1 when an error stopped the\n"
-            "rendering (the lines before it are still printed), 2 for bad arguments.\n";
+            "Exit status: 0 when the file or season was rendered, 1 when an error\n"
+            "stopped the rendering (the lines before it are still printed) or a\n"
+            "season has nothing to count, 2 for bad arguments.\n";
     return text;
 }
 
@@ -181,7 +258,20 @@ std::variant<Request, std::string> parseArguments(int argc, char** argv)
         if (std::optional<std::string> problem = option->apply(request, value))
             return *problem;
     }
-    if (request.action == Request::Action::Render && (!request.file || request.file->empty()))
+    if (request.action != Request::Action::Render)
+        return request;
+    if (request.season) {
+        if (request.file)
+            return std::string("a file and --season cannot both be given");
+        if (!request.fileOnly.empty())
+            return "option '" + std::string(request.fileOnly.front()) + "' does not apply to --season";
+        return request;
+    }
+    if (!request.seasonOnly.empty())
+        return "option '" + std::string(request.seasonOnly.front()) + "' needs --season";
+    if (request.format == Format::Csv)
+        return std::string("format 'csv' needs --season");
+    if (!request.file || request.file->empty())
         return std::string("no file given");
     return request;
 }
@@ -189,6 +279,95 @@ std::variant<Request, std::string> parseArguments(int argc, char** argv)
 bool writeAll(const std::string& data)
 {
     return std::fwrite(data.data(), 1, data.size(), stdout) == data.size() && std::fflush(stdout) == 0;
+}
+
+// One line on standard error: "ranqor-render: " and the text, its outside
+// parts already made safe for the stream.
+void complain(const std::string& line)
+{
+    const std::string text = "ranqor-render: " + line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// CSV for its reader: on a terminal every control character in its fields is
+// shown, and only its own line ends stay.
+std::string csvFor(const std::string& csv, Controls controls)
+{
+    if (controls == Controls::Kept)
+        return csv;
+    std::string out;
+    std::string_view rest = csv;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find("\r\n");
+        out += Utf8Text(rest.substr(0, end), controls);
+        if (end == std::string_view::npos)
+            break;
+        out += "\r\n";
+        rest.remove_prefix(end + 2);
+    }
+    return out;
+}
+
+int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
+{
+    const std::string& folder = *request.season;
+    const Controls errControls = ControlsFor(STDERR_FILENO);
+    const std::string shownFolder = Utf8Text(folder, errControls);
+    std::optional<SeasonData> season;
+    try {
+        if (std::filesystem::is_regular_file(folder)) {
+            complain(shownFolder + ": is a file; --season takes a folder of race files");
+            return 1;
+        }
+        season = ReadSeason(folder);
+    } catch (const Exception& e) {
+        complain(shownFolder + ": " + Utf8Text(e.Message(), errControls));
+        return 1;
+    }
+    const Standings standings = ComputeStandings(*season, request.standings);
+    if (standings.rows.empty()) {
+        for (const LeftOutFile& file : standings.leftOut)
+            complain(shownFolder + ": " + Utf8Text(file.file, errControls)
+                + " left out: " + Utf8Text(file.reason, errControls));
+        if (standings.leftOut.empty() && standings.racesInSeason == 0)
+            complain(shownFolder + ": no race files (*.csv) in the folder");
+        else
+            complain(shownFolder + ": nothing to count: no race has a competitor");
+        return 1;
+    }
+
+    std::string output;
+    const Controls outControls = stdoutIsTerminal ? Controls::Shown : Controls::Kept;
+    std::optional<std::string> error;
+    if (format == Format::Json) {
+        output = StandingsJson(standings); // escapes every control character
+    } else if (format == Format::Csv) {
+        output = csvFor(StandingsCsv(standings), outControls);
+    } else {
+        RichEditDocument doc;
+        try {
+            WriteStandings(doc, standings);
+        } catch (const Exception& e) {
+            error = e.Message(); // the view is full: what fits is printed
+        }
+        switch (format) {
+        case Format::Text:
+            output = RenderText(doc, outControls);
+            break;
+        case Format::Ansi:
+            output = RenderAnsi(doc);
+            break;
+        default:
+            output = RenderHtml(doc, StandingsCaption(standings));
+            break;
+        }
+    }
+    const bool written = writeAll(output);
+    if (error)
+        complain(shownFolder + ": " + Utf8Text(*error, errControls));
+    if (!written)
+        complain("cannot write the output");
+    return error || !written ? 1 : 0;
 }
 
 } // namespace
@@ -209,9 +388,11 @@ int main(int argc, char** argv)
     case Request::Action::Render:
         break;
     }
-    const std::string& file = *request.file;
     const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO);
     const Format format = request.format.value_or(stdoutIsTerminal ? Format::Ansi : Format::Text);
+    if (request.season)
+        return renderSeason(request, format, stdoutIsTerminal);
+    const std::string& file = *request.file;
 
     RichEditDocument doc;
     // Prints what the document holds, and the error that stopped the writing.
@@ -228,6 +409,7 @@ int main(int argc, char** argv)
             output = RenderHtml(doc, std::filesystem::path(file).filename().string());
             break;
         case Format::Json:
+        case Format::Csv: // refused for a file when the arguments were read
             output = RenderJson(doc, error);
             break;
         }
