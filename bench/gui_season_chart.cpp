@@ -63,7 +63,7 @@ void BM_ChartData(benchmark::State& state)
     options.best = static_cast<int>(state.range(0));
     const Standings table = ComputeStandings(season(), options);
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildChartData(season(), options, table).lines.size());
+        benchmark::DoNotOptimize(BuildChartData(table, options).lines.size());
 }
 BENCHMARK(BM_ChartData)->Arg(0)->Arg(15)->ArgName("best")->Unit(benchmark::kMillisecond);
 
@@ -77,7 +77,7 @@ void BM_StandingsToChartPainted(benchmark::State& state)
     chart.resize(1100, 300);
     chart.SetKind(kind);
     for (auto _ : state) {
-        chart.SetData(BuildChartData(season(), SeasonOptions {}, standings()), true);
+        chart.SetData(BuildChartData(standings(), SeasonOptions {}), true);
         if (everyLine) {
             std::vector<std::string> keys;
             for (const ChartLine& line : chart.Data().lines)

@@ -5,8 +5,10 @@
 #include "results/ResultsDisplay.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <unordered_map>
+#include <map>
+#include <queue>
 
 namespace {
 
@@ -36,6 +38,48 @@ std::string ordinal(int position)
     return "number " + std::to_string(position);
 }
 
+// One competitor's standing while the races are added one by one.
+struct Running {
+    bool started = false;
+    long long total = 0;
+    // With best N: the N best scores so far, the smallest on top.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> best;
+    std::map<int, int> places; // classified position -> how often
+
+    void add(int score, int keep)
+    {
+        if (keep <= 0) {
+            total += score;
+        } else if (best.size() < static_cast<std::size_t>(keep)) {
+            best.push(score);
+            total += score;
+        } else if (score > best.top()) {
+            // Among equal scores the earlier race stays: only a higher one replaces it.
+            total += score - best.top();
+            best.pop();
+            best.push(score);
+        }
+    }
+    int points() const { return static_cast<int>(std::min<long long>(total, INT_MAX)); }
+};
+
+// Negative when a is ahead of b on countback (more wins, then more second
+// places, and so on), positive when b is, 0 when level.
+int countback(const Running& a, const Running& b)
+{
+    auto i = a.places.begin();
+    auto j = b.places.begin();
+    for (; i != a.places.end() && j != b.places.end(); ++i, ++j) {
+        if (i->first != j->first)
+            return i->first < j->first ? -1 : 1;
+        if (i->second != j->second)
+            return i->second > j->second ? -1 : 1;
+    }
+    if (i == a.places.end() && j == b.places.end())
+        return 0;
+    return i != a.places.end() ? -1 : 1;
+}
+
 std::string plural(int count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -55,7 +99,7 @@ std::string RaceLabel(const std::string& file)
     return file;
 }
 
-ChartData BuildChartData(const SeasonData& season, const SeasonOptions& options, const Standings& standings)
+ChartData BuildChartData(const Standings& standings, const SeasonOptions& options)
 {
     ChartData chart;
     const std::size_t races = standings.races.size();
@@ -63,10 +107,8 @@ ChartData BuildChartData(const SeasonData& season, const SeasonOptions& options,
     for (const RaceSummary& race : standings.races)
         chart.races.push_back(RaceLabel(race.file));
 
-    std::unordered_map<std::string, std::size_t> lineOf;
     chart.lines.reserve(standings.rows.size());
     for (const StandingsRow& row : standings.rows) {
-        lineOf.emplace(row.key, chart.lines.size());
         ChartLine& line = chart.lines.emplace_back();
         line.key = row.key;
         line.name = row.name;
@@ -77,17 +119,42 @@ ChartData BuildChartData(const SeasonData& season, const SeasonOptions& options,
         line.results.resize(races);
     }
 
-    // The standings after each race, as the table would show them with
-    // "after race" set there; the last one is the standings shown.
-    SeasonOptions cut = options;
+    // The table after each race, ranked as the standings rank it, from the
+    // points each race gave (which later races do not change). Computing the
+    // standings afresh for every race cost seconds on a long season.
+    const std::size_t count = chart.lines.size();
+    std::vector<Running> running(count);
+    std::vector<std::size_t> order;
+    order.reserve(count);
     for (std::size_t race = 0; race < races; ++race) {
-        cut.after = static_cast<int>(race) + 1;
-        const Standings after = race + 1 == races ? Standings {} : ComputeStandings(season, cut);
-        const std::vector<StandingsRow>& rows = race + 1 == races ? standings.rows : after.rows;
-        for (const StandingsRow& row : rows) {
-            const auto found = lineOf.find(row.key);
-            if (found != lineOf.end())
-                chart.lines[found->second].after[race] = ChartPoint {row.points, row.position};
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::optional<RaceResult>& result = chart.lines[i].results[race];
+            if (!result)
+                continue;
+            Running& r = running[i];
+            if (!r.started) {
+                r.started = true;
+                order.push_back(i);
+            }
+            r.add(result->points, options.best);
+            if (result->place)
+                ++r.places[*result->place];
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (running[a].points() != running[b].points())
+                return running[a].points() > running[b].points();
+            if (const int c = countback(running[a], running[b]); c != 0)
+                return c < 0;
+            return chart.lines[a].key < chart.lines[b].key;
+        });
+        int position = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const Running& r = running[order[k]];
+            const bool level
+                = k > 0 && running[order[k - 1]].points() == r.points() && countback(running[order[k - 1]], r) == 0;
+            if (!level)
+                position = static_cast<int>(k) + 1;
+            chart.lines[order[k]].after[race] = ChartPoint {r.points(), position};
         }
     }
     return chart;

@@ -173,14 +173,14 @@ void ChartPane::SetChosenHeight(int height)
     applyPlace();
 }
 
-void ChartPane::standingsShown(const Standings& standings, const SeasonData& season, const SeasonOptions& options)
+void ChartPane::standingsShown(const Standings& standings, const SeasonData&, const SeasonOptions& options)
 {
     // Another folder starts from the default lines; the same one keeps the
     // user's choice through new races and changed options.
     const bool anotherFolder = standings.folder != m_folder;
     m_folder = standings.folder;
     m_active = true;
-    m_chart->SetData(BuildChartData(season, options, standings), anotherFolder);
+    m_chart->SetData(BuildChartData(standings, options), anotherFolder);
     fillLegend();
     m_showAction->setVisible(true);
     applyPlace();

@@ -4,6 +4,7 @@
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -37,7 +38,7 @@ SeasonData seasonOf(const std::vector<std::pair<const char*, std::vector<Start>>
 
 ChartData chartOf(const SeasonData& season, SeasonOptions options = {})
 {
-    return BuildChartData(season, options, ComputeStandings(season, options));
+    return BuildChartData(ComputeStandings(season, options), options);
 }
 
 const ChartLine& lineOf(const ChartData& chart, const std::string& key)
@@ -130,6 +131,78 @@ TEST(ChartData, TheFirstTenOfTheStandingsAreShownByDefault)
     const ChartData chart = chartOf(seasonOf({{"r1.csv", starts}}));
     EXPECT_EQ(DefaultChartKeys(chart), (std::vector<std::string> {"l", "k", "j", "i", "h", "g", "f", "e", "d", "c"}));
 }
+
+// A season drawn at random: late starters, shared places, non-finishes,
+// places past the points and records without a key.
+SeasonData randomSeason(unsigned seed)
+{
+    std::mt19937 random(seed);
+    SeasonData season;
+    season.folder = "/races/random";
+    for (int r = 0; r < 14; ++r) {
+        SeasonRace& race = season.races.emplace_back();
+        race.file = "r" + std::to_string(r + 1) + ".csv";
+        const int field = 3 + static_cast<int>(random() % 10);
+        for (int i = 0; i < field; ++i) {
+            SeasonEntry& entry = race.entries.emplace_back();
+            const int who = static_cast<int>(random() % std::min(20, 4 + 2 * r));
+            entry.nameKey = random() % 40 == 0 ? "" : "c" + std::to_string(who);
+            entry.fieldKey = "team" + std::to_string(who % 5);
+            entry.name = FromUtf8("C" + std::to_string(who));
+            if (random() % 8 != 0)
+                entry.position = 1 + static_cast<int>(random() % static_cast<unsigned>(field + 2));
+            entry.time = entry.position ? U"1000" : U"DNF";
+        }
+    }
+    return season;
+}
+
+struct AgreementCase {
+    const char* what;
+    const char* points;
+    int best;
+    MatchBy by;
+    unsigned seed;
+};
+
+class ChartAgreement : public testing::TestWithParam<AgreementCase> { };
+
+// The chart ranks the races one by one itself; after every race it must say
+// what the standings cut there say.
+TEST_P(ChartAgreement, EveryRaceAsTheStandingsCutThere)
+{
+    const AgreementCase& c = GetParam();
+    const SeasonData season = randomSeason(c.seed);
+    SeasonOptions options;
+    options.points = *ParsePointsScheme(c.points);
+    options.best = c.best;
+    options.by = c.by;
+    const ChartData chart = chartOf(season, options);
+    ASSERT_EQ(chart.races.size(), season.races.size());
+    for (std::size_t race = 0; race < season.races.size(); ++race) {
+        SeasonOptions cut = options;
+        cut.after = static_cast<int>(race) + 1;
+        const Standings after = ComputeStandings(season, cut);
+        std::size_t present = 0;
+        for (const ChartLine& line : chart.lines)
+            present += line.after[race].has_value();
+        EXPECT_EQ(present, after.rows.size()) << "after race " << race + 1;
+        for (const StandingsRow& row : after.rows) {
+            const std::optional<ChartPoint>& point = lineOf(chart, row.key).after[race];
+            ASSERT_TRUE(point) << row.key << " after race " << race + 1;
+            EXPECT_EQ(std::pair(point->points, point->position), std::pair(row.points, row.position))
+                << row.key << " after race " << race + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartData, ChartAgreement,
+    testing::Values(AgreementCase {"f1 every race", "f1", 0, MatchBy::Name, 1},
+        AgreementCase {"f1 best 3", "f1", 3, MatchBy::Name, 2},
+        AgreementCase {"linear best 5", "linear", 5, MatchBy::Name, 3},
+        AgreementCase {"flat points by field", "1,1,1", 0, MatchBy::Field, 4},
+        AgreementCase {"indycar best 1", "indycar", 1, MatchBy::Name, 5}),
+    [](const testing::TestParamInfo<AgreementCase>& info) { return CaseName(info.param.what); });
 
 struct LabelCase {
     std::string file;
