@@ -97,6 +97,7 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
     m_tabs->addTab(QStringLiteral("Points"));
     m_tabs->addTab(QStringLiteral("Positions"));
     m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
     connect(m_tabs, &QTabBar::currentChanged, this,
         [this](int index) { m_chart->SetKind(index == 1 ? ChartKind::Positions : ChartKind::Points); });
 
@@ -200,7 +201,8 @@ void ChartPane::applyPlace()
 {
     TQelRichEdit& view = *m_form.QelRichEdit1;
     int inset = 0;
-    if (m_active && WantShown()) {
+    // A season without races has nothing to draw.
+    if (m_active && WantShown() && !m_chart->Data().lines.empty()) {
         const int whole = view.height() + m_inset;
         inset
             = std::clamp(m_height, std::min(kMinimumHeight, whole / 2), std::max(kMinimumHeight, whole - kViewMinimum));

@@ -9,7 +9,9 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QHelpEvent>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QToolTip>
@@ -83,24 +85,44 @@ QPen penFor(TColor color, Role role, ChartKind kind)
 
 // Race labels, thinned so that they do not run into each other on `width`
 // pixels: every race when there is room, else every second, third, ...
-QCategoryAxis* raceAxis(const ChartData& data, double width, const Look& look)
+void labelRaces(QCategoryAxis& axis, const ChartData& data, double width)
 {
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (const QString& label : axis.categoriesLabels())
+        axis.remove(label);
     const int races = static_cast<int>(data.races.size());
     std::size_t longest = 1;
     for (const std::string& label : data.races)
         longest = std::max(longest, FromUtf8(label).size());
-    const double labelWidth = std::clamp<double>(static_cast<double>(longest) * 7 + 12, 30, 140);
-    const int room = std::max(1, static_cast<int>(width / labelWidth));
+    const double labelWidth = std::clamp<double>(static_cast<double>(longest) * 7 + 16, 30, 140);
+    const int room = std::max(1, static_cast<int>((width - 80) / labelWidth));
     const int step = std::max(1, (races + room - 1) / room);
     for (int race = 0; race < races; race += step)
-        axis->append(QString::fromStdString(data.races[static_cast<std::size_t>(race)]), race);
-    axis->setRange(-0.4, std::max(0, races - 1) + 0.4);
-    axis->setLabelsBrush(look.text);
-    axis->setGridLineColor(look.grid);
-    axis->setLinePenColor(look.grid);
-    return axis;
+        axis.append(QString::fromStdString(data.races[static_cast<std::size_t>(race)]), race);
+    axis.setRange(-0.4, std::max(0, races - 1) + 0.4);
+}
+
+// Places on the position axis, as many as fit on `height` pixels.
+void spacePositions(QCategoryAxis& axis, double height)
+{
+    for (const QString& label : axis.categoriesLabels())
+        axis.remove(label);
+    const int bottom = std::max(1, static_cast<int>(std::lround(axis.max() - 0.5)));
+    // A label is elided unless a whole line of text fits between two.
+    const int rows = std::max(1, static_cast<int>((height - 50) / 24));
+    const int step = std::max(1, (bottom + rows - 1) / rows);
+    for (int place = 1; place <= bottom; place += step)
+        axis.append(QString::number(place), place);
+    axis.setRange(0.5, bottom + 0.5);
+}
+
+// The axes' labels fitted to the chart's size.
+void fitAxes(QChart& chart, const ChartData& data, ChartKind kind, QSizeF size)
+{
+    if (auto* x = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0)))
+        labelRaces(*x, data, size.width());
+    auto* y = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Vertical).value(0));
+    if (y && kind == ChartKind::Positions)
+        spacePositions(*y, size.height());
 }
 
 std::vector<std::size_t> shownLines(const ChartData& data, const std::set<std::string>& shown)
@@ -127,7 +149,7 @@ void clearChart(QChart& chart)
 // Draws `lines` of `data` into `chart`; the series by key.
 std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& data,
     const std::vector<std::size_t>& lines, ChartKind kind, const std::vector<TColor>& colors, const Look& look,
-    double width)
+    QSizeF size)
 {
     clearChart(chart);
     chart.setBackgroundBrush(look.background);
@@ -135,9 +157,31 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
     chart.setTitleBrush(look.text);
     chart.legend()->hide();
 
-    QCategoryAxis* x = raceAxis(data, width, look);
-    auto* y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%i"));
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setLabelsBrush(look.text);
+    x->setGridLineColor(look.grid);
+    x->setLinePenColor(look.grid);
+    int most = 1;
+    for (std::size_t index : lines)
+        for (const std::optional<ChartPoint>& point : data.lines[index].after)
+            if (point)
+                most = std::max(most, kind == ChartKind::Points ? point->points : point->position);
+    QAbstractAxis* y = nullptr;
+    if (kind == ChartKind::Points) {
+        auto* points = new QValueAxis;
+        points->setLabelFormat(QStringLiteral("%i"));
+        points->setRange(0, most);
+        points->applyNiceNumbers();
+        y = points;
+    } else {
+        // 1 at the top; whole places only, labelled as many as fit.
+        auto* places = new QCategoryAxis;
+        places->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        places->setReverse(true);
+        places->setRange(0.5, most + 0.5);
+        y = places;
+    }
     y->setLabelsBrush(look.text);
     y->setGridLineColor(look.grid);
     y->setLinePenColor(look.grid);
@@ -145,7 +189,6 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
     chart.addAxis(y, Qt::AlignLeft);
 
     std::map<std::string, QLineSeries*> series;
-    int most = 0;
     const QFontMetricsF metrics(chart.font());
     double longestName = 0;
     for (std::size_t index : lines) {
@@ -157,7 +200,6 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
             if (!line.after[race])
                 continue;
             const int value = kind == ChartKind::Points ? line.after[race]->points : line.after[race]->position;
-            most = std::max(most, value);
             last = QPointF(static_cast<double>(race), value);
             s->append(last);
         }
@@ -178,20 +220,10 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
         series.emplace(line.key, s);
     }
 
-    if (kind == ChartKind::Points) {
-        y->setRange(0, std::max(1, most));
-        y->applyNiceNumbers();
-        chart.setMargins(QMargins(8, 8, 16, 8));
-    } else {
-        // 1 at the top; whole places only.
-        const int bottom = std::max(1, most);
-        y->setReverse(true);
-        y->setRange(0.5, bottom + 0.5);
-        y->setTickType(QValueAxis::TicksDynamic);
-        y->setTickAnchor(1);
-        y->setTickInterval(std::max(1, (bottom + 19) / 20));
-        chart.setMargins(QMargins(8, 8, static_cast<int>(std::min(longestName, width / 3) + 2 * kNameGap), 8));
-    }
+    const int nameRoom
+        = kind == ChartKind::Positions ? static_cast<int>(std::min(longestName, size.width() / 3) + 2 * kNameGap) : 16;
+    chart.setMargins(QMargins(8, 8, nameRoom, 8));
+    fitAxes(chart, data, kind, size);
     return series;
 }
 
@@ -221,7 +253,7 @@ void paintChart(QPainter& painter, const QRectF& target, QSize size, const Chart
     chart->resize(size);
     chart->setTitle(QString::fromStdString(ChartSummary(data, kind)));
     drawChart(
-        *chart, data, shownLines(data, shown), kind, LineColors(data, tcolor(look.background)), look, size.width());
+        *chart, data, shownLines(data, shown), kind, LineColors(data, tcolor(look.background)), look, QSizeF(size));
     // The layout is otherwise done on the next pass of the event loop.
     chart->layout()->activate();
     placeNames(*chart);
@@ -340,7 +372,7 @@ void SeasonChart::rebuild()
     setBackgroundBrush(look.background);
     m_series.clear();
     const std::map<std::string, QLineSeries*> drawn
-        = drawChart(*chart(), m_data, shownLines(m_data, m_shown), m_kind, m_colors, look, std::max(width(), 200));
+        = drawChart(*chart(), m_data, shownLines(m_data, m_shown), m_kind, m_colors, look, QSizeF(size()));
     for (const auto& [key, series] : drawn) {
         m_series.emplace(key, series);
         connect(series, &QLineSeries::hovered, this,
@@ -389,13 +421,47 @@ void SeasonChart::lineHovered(const std::string& key, const QPointF& point, bool
         return;
     }
     SetHovered(key);
-    const auto race = static_cast<long>(std::lround(point.x()));
+    tell(key, point, QCursor::pos());
+}
+
+void SeasonChart::tell(const std::string& key, const QPointF& value, const QPoint& global)
+{
+    const auto race = static_cast<long>(std::lround(value.x()));
     const auto line
         = std::find_if(m_data.lines.begin(), m_data.lines.end(), [&key](const ChartLine& l) { return l.key == key; });
     if (line == m_data.lines.end() || race < 0 || race >= static_cast<long>(m_data.races.size()))
         return;
     QToolTip::showText(
-        QCursor::pos(), QString::fromStdString(ChartPointText(m_data, *line, static_cast<std::size_t>(race))), this);
+        global, QString::fromStdString(ChartPointText(m_data, *line, static_cast<std::size_t>(race))), this);
+}
+
+void SeasonChart::mouseMoveEvent(QMouseEvent* event)
+{
+    QChartView::mouseMoveEvent(event);
+    // The series says when the pointer comes onto it; the race it is over
+    // changes as it moves along.
+    if (QLineSeries* series = m_hovered ? SeriesOf(*m_hovered) : nullptr)
+        tell(*m_hovered, chart()->mapToValue(mapToScene(event->position().toPoint()), series),
+            event->globalPosition().toPoint());
+}
+
+bool SeasonChart::viewportEvent(QEvent* event)
+{
+    // The scene would hide the text at once, having no item that tells one.
+    if (event->type() == QEvent::ToolTip && m_hovered) {
+        if (QLineSeries* series = SeriesOf(*m_hovered)) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            tell(*m_hovered, chart()->mapToValue(mapToScene(help->pos()), series), help->globalPos());
+            return true;
+        }
+    }
+    return QChartView::viewportEvent(event);
+}
+
+void SeasonChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    fitAxes(*chart(), m_data, m_kind, QSizeF(size()));
 }
 
 void SeasonChart::bringForward(const std::string& key)

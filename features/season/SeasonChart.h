@@ -66,12 +66,17 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void rebuild();
     void restyle();
     void lineHovered(const std::string& key, const QPointF& point, bool state);
     void bringForward(const std::string& key);
+    // Shows what the line of `key` holds at the race nearest to `value`.
+    void tell(const std::string& key, const QPointF& value, const QPoint& global);
     void describe();
 
     ChartData m_data;
