@@ -21,6 +21,10 @@ PointsDialog::PointsDialog(QWidget* parent, const std::string& current)
     prompt->setBuddy(m_edit);
     m_problem = new QLabel(this);
     m_problem->setWordWrap(true);
+    // Room for a message of a few lines, so that the dialog need not grow
+    // under the user's typing.
+    m_problem->setMinimumHeight(m_problem->fontMetrics().lineSpacing() * 3);
+    m_edit->setMinimumWidth(m_edit->fontMetrics().averageCharWidth() * 60);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(prompt);
     layout->addWidget(m_edit);

@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -81,11 +83,15 @@ int firstRowLine(const RichEditDocument& doc, const Standings& standings)
         const std::size_t to = line + 1 < starts.size() ? static_cast<std::size_t>(starts[line + 1]) : text.size();
         return std::u32string_view(text).substr(from, to - from).find(PlainName(row.markup)) != std::u32string::npos;
     };
-    // The heading is a few lines; looking further would only cost.
+    // The heading is a few lines; looking further would only cost. The
+    // first few rows place the table (a view that filled up holds only the
+    // first rows, the last of them perhaps cut short).
     constexpr std::size_t kHeadingAtMost = 16;
-    for (std::size_t first = 0; first < kHeadingAtMost && first + standings.rows.size() <= starts.size(); ++first) {
+    constexpr std::size_t kRowsLooked = 3;
+    for (std::size_t first = 0; first < kHeadingAtMost && first < starts.size(); ++first) {
+        const std::size_t rows = std::min({standings.rows.size(), starts.size() - first, kRowsLooked});
         bool all = true;
-        for (std::size_t r = 0; r < standings.rows.size() && all; ++r)
+        for (std::size_t r = 0; r < rows && all; ++r)
             all = lineShows(first + r, standings.rows[r]);
         if (all)
             return static_cast<int>(first);
@@ -136,11 +142,14 @@ SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
         [this] { QTimer::singleShot(0, this, &SeasonStandings::listSelected); });
     // Another folder without files shows no file: the standings of the one
     // before are no longer the folder's.
+    // Looked at from the event loop: a list being destroyed resets its model too.
     connect(form.QelFileListBox1->model(), &QAbstractItemModel::modelReset, this, [this] {
-        if ((m_shown || m_worker->Running()) && m_form.QelFileListBox1->Directory() != m_folder) {
-            hide();
-            m_form.SetShownInstead({});
-        }
+        QTimer::singleShot(0, this, [this] {
+            if ((m_shown || m_worker->Running()) && m_form.QelFileListBox1->Directory() != m_folder) {
+                hide();
+                m_form.SetShownInstead({});
+            }
+        });
     });
 
     m_watch.OnChange = [this](const FolderWatch::Change& change) { changed(change); };
@@ -235,8 +244,10 @@ void SeasonStandings::buildMenu()
     }
 
     QMenu* after = m_optionsMenu->addMenu(QStringLiteral("&After race"));
+    auto* afterGroup = new QActionGroup(this);
     m_afterAll = after->addAction(QStringLiteral("&All races"));
     m_afterAll->setCheckable(true);
+    afterGroup->addAction(m_afterAll);
     connect(m_afterAll, &QAction::triggered, this, [this] {
         SeasonOptions options = m_options;
         options.after = 0;
@@ -244,6 +255,7 @@ void SeasonStandings::buildMenu()
     });
     m_afterRace = after->addAction(QStringLiteral("&Race…"));
     m_afterRace->setCheckable(true);
+    afterGroup->addAction(m_afterRace);
     connect(m_afterRace, &QAction::triggered, this, &SeasonStandings::chooseAfter);
     after->addSeparator();
     m_afterEarlier = after->addAction(QStringLiteral("&Earlier race"));
@@ -286,8 +298,10 @@ void SeasonStandings::syncMenu()
     m_afterRace->setChecked(after > 0);
     m_afterRace->setText(
         after > 0 ? QStringLiteral("&Race…\t%1 of %2").arg(after).arg(races) : QStringLiteral("&Race…"));
-    m_afterEarlier->setEnabled(m_shown && races > 1 && after != 1);
-    m_afterLater->setEnabled(m_shown && after != 0);
+    // Enabled while shown even with no race to step to, so that the keys
+    // never fall through to the focused list and move its choice.
+    m_afterEarlier->setEnabled(m_shown);
+    m_afterLater->setEnabled(m_shown);
     m_afterRace->setEnabled(races > 0);
 }
 
@@ -419,9 +433,13 @@ void SeasonStandings::showProgress()
         return;
     }
     const auto [read, found] = m_worker->Progress();
-    m_form.StatusBar1->SetSimpleText(found == 0
-            ? std::string("Reading the season…")
-            : "Reading the season: " + std::to_string(read) + " of " + std::to_string(found) + " races");
+    TStatusBar& bar = *m_form.StatusBar1;
+    if (!m_shown && bar.SimpleText() != m_progressText)
+        m_statusBefore = bar.SimpleText();
+    m_progressText = found == 0
+        ? std::string("Reading the season…")
+        : "Reading the season: " + std::to_string(read) + " of " + std::to_string(found) + " races";
+    bar.SetSimpleText(m_progressText);
 }
 
 void SeasonStandings::finished(const SeasonResult& result)
@@ -432,7 +450,8 @@ void SeasonStandings::finished(const SeasonResult& result)
             if (m_why == Why::Disk) {
                 m_form.StatusBar1->SetSimpleText("Reading the season again: " + ErrorReportText(result.error));
             } else {
-                m_form.StatusBar1->SetSimpleText(std::string());
+                if (m_form.StatusBar1->SimpleText() == m_progressText)
+                    m_form.StatusBar1->SetSimpleText(m_shown ? m_status : m_statusBefore);
                 throw std::runtime_error(result.error);
             }
         } else {
@@ -441,7 +460,6 @@ void SeasonStandings::finished(const SeasonResult& result)
     });
     if (m_rereadAfter && m_shown)
         start(Why::Disk, true);
-    emit Settled();
 }
 
 void SeasonStandings::display(const SeasonResult& result)
@@ -466,14 +484,31 @@ void SeasonStandings::display(const SeasonResult& result)
     m_standings = result.standings;
 
     TQelRichEdit& view = *m_form.QelRichEdit1;
+    const bool caretAtEnd = kept.selStart == kept.selEnd && kept.selEnd == view.Document().Length();
     view.Clear();
-    WriteStandings(view.Document(), m_standings);
+    // A table too wide or too long for the view keeps what was written, as
+    // a file too large for it does; the rest is said once all is in place.
+    std::optional<std::string> problem;
+    try {
+        WriteStandings(view.Document(), m_standings);
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
     m_firstRowLine = firstRowLine(view.Document(), m_standings);
+    const std::size_t lines = view.Document().LineStarts().size();
+    m_rowsShown
+        = m_firstRowLine < 0 ? 0 : std::min(m_standings.rows.size(), lines - static_cast<std::size_t>(m_firstRowLine));
     const std::string name = FileSystem::NameOf(m_folder);
     m_form.SetShownInstead(FileSystem::Join(m_folder, (name.empty() ? std::string("season") : name) + " standings"));
     m_form.QelLabel1->SetCaption(QString::fromStdString(StandingsCaption(m_standings)));
-    m_form.StatusBar1->SetSimpleText(StandingsStatus(m_standings));
-    if (again)
+    TStatusBar& bar = *m_form.StatusBar1;
+    if (!again && bar.SimpleText() != m_progressText)
+        m_statusBefore = bar.SimpleText();
+    m_status = StandingsStatus(m_standings);
+    bar.SetSimpleText(m_status);
+    if (again && caretAtEnd)
+        restorePlace({kept.scroll, kept.atEnd, view.Document().Length(), view.Document().Length()});
+    else if (again)
         restorePlace(kept);
     else
         view.SetScrollPosition({0, 0});
@@ -483,6 +518,11 @@ void SeasonStandings::display(const SeasonResult& result)
     m_watch.Watch(m_folder, {});
     m_writes.Watch(m_folder);
     emit StandingsShown(m_standings, *m_season, result.options);
+    if (problem) {
+        if (m_why != Why::Disk)
+            throw std::runtime_error(*problem);
+        bar.SetSimpleText("Season standings: " + ErrorReportText(*problem));
+    }
 }
 
 void SeasonStandings::hide()
@@ -494,12 +534,19 @@ void SeasonStandings::hide()
     m_rereadAfter = false;
     m_watch.Stop();
     m_writes.Stop();
+    // The count of races, or of races read, goes with the table, unless a
+    // control's hint has taken its place meanwhile.
+    TStatusBar& bar = *m_form.StatusBar1;
+    if ((m_shown && bar.SimpleText() == m_status) || (!m_progressText.empty() && bar.SimpleText() == m_progressText))
+        bar.SetSimpleText(m_statusBefore);
+    m_progressText.clear();
     if (!m_shown)
         return;
     m_shown = false;
     m_season.reset();
     m_standings = Standings {};
     m_firstRowLine = -1;
+    m_rowsShown = 0;
     m_optionsMenu->menuAction()->setVisible(false);
     syncMenu();
     emit StandingsHidden();
@@ -511,10 +558,7 @@ void SeasonStandings::showFile(const std::string&)
         return;
     // A file chosen, another folder opened or the view cleared: the
     // standings and any reading of them go.
-    const bool busy = m_worker->Running();
     hide();
-    if (busy)
-        emit Settled();
 }
 
 void SeasonStandings::listSelected()
@@ -549,7 +593,7 @@ std::optional<std::string> SeasonStandings::KeyAtLine(int line) const
     if (!m_shown || m_firstRowLine < 0 || line < m_firstRowLine)
         return std::nullopt;
     const std::size_t row = static_cast<std::size_t>(line - m_firstRowLine);
-    if (row >= m_standings.rows.size())
+    if (row >= m_rowsShown)
         return std::nullopt;
     return m_standings.rows[row].key;
 }

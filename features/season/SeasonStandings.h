@@ -95,9 +95,6 @@ signals:
     void StandingsShown(const Standings& standings, const SeasonData& season, const SeasonOptions& options);
     // The view went back to a file, or was cleared.
     void StandingsHidden();
-    // A reading or computing ended (shown, failed or cancelled); for tests
-    // and whoever waits on it.
-    void Settled();
 
 private:
     enum class Why { User, Options, Disk };
@@ -140,8 +137,15 @@ private:
     std::string m_folder;
     std::shared_ptr<const SeasonData> m_season;
     Standings m_standings;
-    // The view's line of the table's first row.
+    // The status bar's text while standings are shown, the progress shown
+    // while reading, and the text they replaced.
+    std::string m_status;
+    std::string m_progressText;
+    std::string m_statusBefore;
+    // The view's line of the table's first row, and how many rows the view
+    // holds (fewer than the table's when it filled up).
     int m_firstRowLine = -1;
+    std::size_t m_rowsShown = 0;
 
     FolderWatch m_watch;
     FolderWrites m_writes;

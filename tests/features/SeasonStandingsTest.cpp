@@ -8,6 +8,7 @@
 #include "features/export/ResultsExport.h"
 #include "features/follow/FileFollower.h"
 #include "features/season/PointsDialog.h"
+#include "platform/widgets/StatusBar.h"
 #include "season/StandingsFormats.h"
 #include "support/CaseNames.h"
 #include "widgets/Input.h"
@@ -141,6 +142,7 @@ private:
 TEST_F(SeasonStandingsTest, CtrlTShowsTheFolderAndChoosingItsFileBringsTheFileBack)
 {
     StartWindow();
+    ChooseFile("r1.csv");
     ASSERT_EQ(LabelText(), "r1.csv");
     const std::string fileText = ViewText();
 
@@ -267,8 +269,9 @@ TEST_F(SeasonStandingsTest, AltLeftAndAltRightStepTheRace)
         const int before = shown;
         const bool moves = step.after != standings->Options().after;
         Press(step.key, Qt::AltModifier);
-        if (moves)
+        if (moves) {
             ASSERT_TRUE(WaitFor([&] { return shown > before; }));
+        }
         EXPECT_EQ(standings->Options().after, step.after);
         EXPECT_EQ(lastOptions.after, step.after);
         SeasonOptions options;
@@ -393,6 +396,43 @@ TEST_F(SeasonStandingsTest, EachRowsLineGivesItsCompetitorsKey)
     EXPECT_EQ(standings->KeyAtLine(0), std::nullopt);
 }
 
+TEST_F(SeasonStandingsTest, ATableTooLargeForTheViewIsShownAsFarAsItGoes)
+{
+    // 1500 rows of some 45 characters do not fit the view.
+    std::string many;
+    for (int i = 1; i <= 1500; ++i)
+        many += std::to_string(i) + "," + std::to_string(60000 + i) + ",X,Runner " + std::to_string(i) + "\r\n";
+    Season();
+    tmp.MakeFile("season/r2.csv", many);
+    StartWindow();
+    ShowWithKeys();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("RichEdit line insertion error"), std::string::npos);
+    EXPECT_TRUE(standings->IsShown());
+    EXPECT_EQ(LabelText(), StandingsCaption(standings->Shown()));
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), StandingsStatus(standings->Shown()));
+    EXPECT_TRUE(standings->OptionsMenu()->menuAction()->isVisible());
+    EXPECT_FALSE(ShownResultsFile(*Form1).empty());
+    const int lines = static_cast<int>(View().Document().LineStarts().size());
+    std::optional<std::string> lastKey;
+    int rows = 0;
+    for (int line = 0; line < lines + 5; ++line) {
+        if (auto key = standings->KeyAtLine(line)) {
+            lastKey = key;
+            ++rows;
+        }
+    }
+    EXPECT_GT(rows, 100);
+    EXPECT_LT(rows, static_cast<int>(standings->Shown().rows.size()));
+    EXPECT_EQ(lastKey, standings->Shown().rows[rows - 1].key);
+
+    // Read again after a change on disk: said in the status bar, no box.
+    tmp.MakeFile("season/r4.csv", "1,60000,D,Dee\r\n");
+    ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Season standings: " + reports[0]);
+}
+
 TEST_F(SeasonStandingsTest, ExportSavesTheStandingsBesideTheSeason)
 {
     StartWindow();
@@ -429,7 +469,7 @@ TEST_P(PointsDialogTest, SaysWhatIsWrongAsItIsTyped)
     edit->selectAll();
     Input::Key(edit, Qt::Key_Backspace);
     for (QChar c : QString::fromStdString(GetParam().typed))
-        Input::Key(edit, c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown, QString(c));
+        Input::Key(edit, c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown), QString(c));
     std::string error;
     ParsePointsScheme(GetParam().typed, &error);
     EXPECT_EQ(dialog.Text(), GetParam().typed);
