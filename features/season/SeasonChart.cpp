@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QHelpEvent>
+#include <QLineF>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +36,7 @@ enum class Role { Normal, Hovered, Dimmed, Highlighted };
 constexpr int kNameTag = 0; // item data: marks a name at a line's end
 constexpr int kNamePoint = 1; // item data: the value the name stands beside
 constexpr double kNameGap = 6; // pixels between a line's last dot and its name
+constexpr double kHoverDistance = 5; // how near a line the pointer finds it, in pixels
 
 QColor qcolor(TColor color)
 {
@@ -375,8 +377,6 @@ void SeasonChart::rebuild()
         = drawChart(*chart(), m_data, shownLines(m_data, m_shown), m_kind, m_colors, look, QSizeF(size()));
     for (const auto& [key, series] : drawn) {
         m_series.emplace(key, series);
-        connect(series, &QLineSeries::hovered, this,
-            [this, key = key](const QPointF& point, bool state) { lineHovered(key, point, state); });
     }
     // What was forward stays forward.
     if (m_highlighted)
@@ -412,16 +412,33 @@ void SeasonChart::restyle()
     }
 }
 
-void SeasonChart::lineHovered(const std::string& key, const QPointF& point, bool state)
+std::optional<std::string> SeasonChart::lineAt(QPointF scenePoint) const
 {
-    if (!state) {
-        if (m_hovered == key)
-            SetHovered(std::nullopt);
-        QToolTip::hideText();
-        return;
+    // The pointer finds the line drawn on top first, as the eye does.
+    const QList<QAbstractSeries*> drawn = chart()->series();
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        const auto* series = static_cast<const QLineSeries*>(*it);
+        const auto found = std::find_if(
+            m_series.begin(), m_series.end(), [series](const auto& entry) { return entry.second == series; });
+        if (found == m_series.end())
+            continue;
+        const QList<QPointF> values = series->points();
+        QPointF previous;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QPointF at = chart()->mapToPosition(values[i], const_cast<QLineSeries*>(series));
+            const QPointF from = i == 0 ? at : previous;
+            // The distance from the segment between the last point and this one.
+            const QPointF along = at - from;
+            const double length = QPointF::dotProduct(along, along);
+            const double t
+                = length > 0 ? std::clamp(QPointF::dotProduct(scenePoint - from, along) / length, 0.0, 1.0) : 0.0;
+            const QPointF nearest = from + t * along;
+            if (QLineF(nearest, scenePoint).length() <= kHoverDistance)
+                return found->first;
+            previous = at;
+        }
     }
-    SetHovered(key);
-    tell(key, point, QCursor::pos());
+    return std::nullopt;
 }
 
 void SeasonChart::tell(const std::string& key, const QPointF& value, const QPoint& global)
@@ -438,11 +455,20 @@ void SeasonChart::tell(const std::string& key, const QPointF& value, const QPoin
 void SeasonChart::mouseMoveEvent(QMouseEvent* event)
 {
     QChartView::mouseMoveEvent(event);
-    // The series says when the pointer comes onto it; the race it is over
-    // changes as it moves along.
+    // Found here rather than by the series' own hover signal, which stops
+    // once a series is drawn again on top.
+    const QPointF scenePoint = mapToScene(event->position().toPoint());
+    SetHovered(lineAt(scenePoint));
     if (QLineSeries* series = m_hovered ? SeriesOf(*m_hovered) : nullptr)
-        tell(*m_hovered, chart()->mapToValue(mapToScene(event->position().toPoint()), series),
-            event->globalPosition().toPoint());
+        tell(*m_hovered, chart()->mapToValue(scenePoint, series), event->globalPosition().toPoint());
+    else
+        QToolTip::hideText();
+}
+
+void SeasonChart::leaveEvent(QEvent* event)
+{
+    QChartView::leaveEvent(event);
+    SetHovered(std::nullopt);
 }
 
 bool SeasonChart::viewportEvent(QEvent* event)

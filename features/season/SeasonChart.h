@@ -67,13 +67,15 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void rebuild();
     void restyle();
-    void lineHovered(const std::string& key, const QPointF& point, bool state);
+    // The shown line within a few pixels of a point of the scene.
+    std::optional<std::string> lineAt(QPointF scenePoint) const;
     void bringForward(const std::string& key);
     // Shows what the line of `key` holds at the race nearest to `value`.
     void tell(const std::string& key, const QPointF& value, const QPoint& global);
