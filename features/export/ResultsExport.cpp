@@ -125,9 +125,16 @@ bool ResultsExport::write(const Target& target)
 QByteArray ResultsExport::contents(Format format) const
 {
     const RichEditDocument& doc = m_form.QelRichEdit1->Document();
+    const std::optional<ShownPicture> picture = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
     if (format == Format::Html) {
         // The title as ranqor-render gives it: the file's name, as it is spelled on disk.
-        return QByteArray::fromStdString(RenderHtml(doc, FileSystem::NameOf(ShownResultsFile(m_form))));
+        std::string html = RenderHtml(doc, FileSystem::NameOf(ShownResultsFile(m_form)));
+        // A picture of what the view shows goes after its text.
+        if (picture) {
+            const std::size_t end = html.rfind("</body>");
+            html.insert(end == std::string::npos ? html.size() : end, "<figure>" + picture->svg + "</figure>\n");
+        }
+        return QByteArray::fromStdString(html);
     }
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -140,7 +147,7 @@ QByteArray ResultsExport::contents(Format format) const
     writer.setPageSize(
         QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    PaintResultsPages(*m_form.QelRichEdit1, title, writer);
+    PaintResultsPages(*m_form.QelRichEdit1, title, writer, 0, 0, picture ? picture->paint : ShownPicturePainter {});
     MendPdfTextMaps(pdf);
     return pdf;
 }

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,6 +31,8 @@ namespace {
 constexpr int kHandleHeight = 6;
 constexpr int kLegendWidth = 190;
 constexpr int kKeyRole = Qt::UserRole;
+// The chart's size in an exported page.
+constexpr QSize kPictureSize(960, 480);
 
 QString decoded(const std::string& path)
 {
@@ -151,6 +154,13 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
 
     connect(&standings, &SeasonStandings::StandingsShown, this, &ChartPane::standingsShown);
     connect(&standings, &SeasonStandings::StandingsHidden, this, &ChartPane::standingsHidden);
+
+    // Export and print take the chart as the pane shows it.
+    form.PictureOfShown = [previous = form.PictureOfShown, pane = QPointer<ChartPane>(this)] {
+        if (pane && pane->m_inset > 0)
+            return std::optional<ShownPicture>(pane->picture());
+        return previous ? previous() : std::optional<ShownPicture>();
+    };
 
     AttachHandler(form.OnSaveSettings, this, [this](TRegistry& registry) {
         registry.WriteBool(ShownValue, WantShown());
@@ -279,6 +289,23 @@ void ChartPane::followCaret()
     const int caret = m_form.QelRichEdit1->CaretPosition();
     const auto line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin()) - 1;
     m_chart->SetHighlighted(line >= 0 ? m_standings.KeyAtLine(line) : std::nullopt);
+}
+
+ShownPicture ChartPane::picture() const
+{
+    ShownPicture picture;
+    const QByteArray svg = m_chart->Svg(kPictureSize);
+    // An element in a page, not a document of its own.
+    const qsizetype start = svg.indexOf("<svg");
+    picture.svg = svg.mid(start < 0 ? 0 : start).toStdString();
+    picture.paint = [chart = QPointer<SeasonChart>(m_chart)](QPainter& painter, const QRectF& area) {
+        if (!chart)
+            return;
+        // The page's width, and the chart's own proportions.
+        const double height = std::min(area.height(), area.width() * kPictureSize.height() / kPictureSize.width());
+        chart->Paint(painter, QRectF(area.topLeft(), QSizeF(area.width(), height)));
+    };
+    return picture;
 }
 
 std::string ChartPane::Suggested(Format format) const

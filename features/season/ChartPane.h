@@ -88,6 +88,8 @@ private:
     void scheduleFollowCaret();
     // Saves without asking; a failure is reported. True when written.
     bool write(const std::string& path, Format format, QSize size) const;
+    // The chart as export and print add it.
+    struct ShownPicture picture() const;
 
     TForm1& m_form;
     SeasonStandings& m_standings;

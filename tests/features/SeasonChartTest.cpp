@@ -5,6 +5,7 @@
 #include "features/season/SeasonChart.h"
 
 #include "controls/QelRichEdit.h"
+#include "features/export/ResultsExport.h"
 #include "features/follow/FileFollower.h"
 #include "features/season/ChartPane.h"
 #include "features/season/SeasonStandings.h"
@@ -60,6 +61,7 @@ protected:
         auto* follower = new FileFollower(form);
         standings = new SeasonStandings(form, follower->ReloadAction());
         pane = new ChartPane(form, *standings);
+        exporter = new ResultsExport(form);
         QObject::connect(standings, &SeasonStandings::StandingsShown, standings, [this] { ++shown; });
         form.show();
         EXPECT_TRUE(Input::Activate(&form));
@@ -119,6 +121,7 @@ protected:
 
     SeasonStandings* standings = nullptr;
     ChartPane* pane = nullptr;
+    ResultsExport* exporter = nullptr;
     int shown = 0;
 
 private:
@@ -323,6 +326,46 @@ TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(100, 50));
     SetQuestionAnswerer(previous);
     EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SeasonChartTest, ExportAddsTheChartShownAfterTheTable)
+{
+    StartWindow();
+    ShowStandings();
+    const std::string html = tmp.Path("standings.html");
+    ASSERT_TRUE(exporter->Export({html, ResultsExport::Format::Html}));
+    QFile page(QString::fromStdString(html));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray text = page.readAll();
+    const qsizetype svg = text.indexOf("<svg");
+    ASSERT_GE(svg, 0);
+    EXPECT_LT(text.indexOf("Bob"), svg);
+    EXPECT_LT(svg, text.indexOf("</svg>"));
+    EXPECT_LT(text.indexOf("</svg>"), text.indexOf("</body>"));
+    EXPECT_EQ(text.indexOf("<?xml"), -1);
+
+    // The PDF: the table's page, then the chart's own with its summary.
+    const std::string pdf = tmp.Path("standings.pdf");
+    ASSERT_TRUE(exporter->Export({pdf, ResultsExport::Format::Pdf}));
+    const ProcessOutcome read = RunProcess(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QString::fromStdString(pdf),
+            QStringLiteral("-")});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    QStringList pages = QString::fromUtf8(read.out).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    while (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.pop_back();
+    ASSERT_EQ(pages.size(), 2) << read.out;
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1 of 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 2 of 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Bob leads with 68"))) << pages[1].toStdString();
+
+    // Hidden, the chart is not exported.
+    pane->ShowAction()->trigger();
+    Settle();
+    ASSERT_TRUE(exporter->Export({tmp.Path("plain.html"), ResultsExport::Format::Html}));
+    QFile plain(QString::fromStdString(tmp.Path("plain.html")));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(plain.readAll().contains("<svg"));
 }
 
 } // namespace
