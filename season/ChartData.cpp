@@ -216,18 +216,22 @@ std::optional<TColor> FirstMarkupColor(std::u32string_view markup)
 std::vector<TColor> LineColors(const ChartData& chart, TColor background)
 {
     const std::vector<TColor>& palette = ChartPalette();
-    std::vector<TColor> colors;
-    colors.reserve(chart.lines.size());
-    std::size_t next = 0;
-    for (const ChartLine& line : chart.lines) {
-        const std::optional<TColor> own = FirstMarkupColor(line.markup);
-        if (own && ContrastRatio(*own, background) >= 3.0) {
-            colors.push_back(*own);
-        } else {
-            colors.push_back(palette[next % palette.size()]);
-            ++next;
-        }
+    std::vector<TColor> colors(chart.lines.size());
+    std::vector<std::size_t> needPalette;
+    for (std::size_t i = 0; i < chart.lines.size(); ++i) {
+        const std::optional<TColor> own = FirstMarkupColor(chart.lines[i].markup);
+        if (own && ContrastRatio(*own, background) >= 3.0)
+            colors[i] = *own;
+        else
+            needPalette.push_back(i);
     }
+    // Handed out in the order of the keys, not of the standings, so that a
+    // line keeps its colour when the order changes with the options or a
+    // new race.
+    std::sort(needPalette.begin(), needPalette.end(),
+        [&chart](std::size_t a, std::size_t b) { return chart.lines[a].key < chart.lines[b].key; });
+    for (std::size_t next = 0; next < needPalette.size(); ++next)
+        colors[needPalette[next]] = palette[next % palette.size()];
     return colors;
 }
 

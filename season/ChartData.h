@@ -59,8 +59,9 @@ std::optional<TColor> FirstMarkupColor(std::u32string_view markup);
 
 // One colour per line of `chart`: the competitor's first markup colour when
 // it contrasts at least 3:1 with `background`, otherwise the next colour of
-// the palette. Every competitor has one, shown or not, so adding or removing
-// lines recolours nothing.
+// the palette, handed out in key order. Every competitor has one, shown or
+// not, so adding or removing lines recolours nothing, and neither does a new
+// order of the standings.
 std::vector<TColor> LineColors(const ChartData& chart, TColor background);
 
 enum class ChartKind { Points, Positions };

@@ -4,6 +4,7 @@
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 
 namespace {
@@ -274,6 +275,27 @@ TEST(ChartColors, OwnColourOnlyWhereItStandsOut)
     constexpr TColor yellow = 0x00E1E1, navy = 0x780000, orange = 0x005AE1;
     EXPECT_EQ(LineColors(chart, kWhite), (std::vector<TColor> {palette[0], navy, orange, palette[1]}));
     EXPECT_EQ(LineColors(chart, kDarkGrey), (std::vector<TColor> {yellow, palette[0], orange, palette[1]}));
+}
+
+TEST(ChartColors, ALineKeepsItsColourWhenTheOrderChanges)
+{
+    // Plain names all take palette colours; points that grow with the place
+    // turn the order round.
+    const SeasonData season = seasonOf(
+        {{"r1.csv", {{"Dan", 1}, {"Ann", 2}, {"Bea", 3}}}, {"r2.csv", {{"Dan", 1}, {"Ann", 2}, {"Bea", 3}}}});
+    SeasonOptions upsideDown;
+    upsideDown.points = *ParsePointsScheme("1,5,9");
+    auto colourOf = [](const ChartData& chart) {
+        std::map<std::string, TColor> byKey;
+        const std::vector<TColor> colors = LineColors(chart, kWhite);
+        for (std::size_t i = 0; i < chart.lines.size(); ++i)
+            byKey[chart.lines[i].key] = colors[i];
+        return byKey;
+    };
+    const ChartData f1 = chartOf(season);
+    const ChartData flat = chartOf(season, upsideDown);
+    ASSERT_NE(f1.lines.front().key, flat.lines.front().key);
+    EXPECT_EQ(colourOf(f1), colourOf(flat));
 }
 
 } // namespace
