@@ -256,6 +256,13 @@ void paintChart(QPainter& painter, const QRectF& target, QSize size, const Chart
     chart->setTitle(QString::fromStdString(ChartSummary(data, kind)));
     drawChart(
         *chart, data, shownLines(data, shown), kind, LineColors(data, tcolor(look.background)), look, QSizeF(size));
+    // On paper nobody can hover: the points' lines are named beside the
+    // chart (the positions' lines carry their names at their ends).
+    if (kind == ChartKind::Points) {
+        chart->legend()->setAlignment(Qt::AlignRight);
+        chart->legend()->setLabelColor(look.text);
+        chart->legend()->show();
+    }
     // The layout is otherwise done on the next pass of the event loop.
     chart->layout()->activate();
     placeNames(*chart);
