@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QHelpEvent>
+#include <QLegend>
 #include <QLineF>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -261,6 +262,11 @@ void paintChart(QPainter& painter, const QRectF& target, QSize size, const Chart
     if (kind == ChartKind::Points) {
         chart->legend()->setAlignment(Qt::AlignRight);
         chart->legend()->setLabelColor(look.text);
+        // Small, so that more lines are named on a low chart.
+        QFont font = chart->legend()->font();
+        font.setPointSizeF(font.pointSizeF() * 0.8);
+        chart->legend()->setFont(font);
+        chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
         chart->legend()->show();
     }
     // The layout is otherwise done on the next pass of the event loop.
