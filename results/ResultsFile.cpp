@@ -66,14 +66,18 @@ ResultsFile::ResultsFile(const std::string& path, EncodingChoice encoding)
             throw EInOutError::FromErrno(errno);
         requireRegularFile(st);
         // The window that decides the encoding, and one byte more to know
-        // whether the file goes on past it.
-        m_head.resize(kEncodingWindow + 1);
+        // whether the file goes on past it. A smaller file is asked for its
+        // size and one byte: short files, the most common, take little memory
+        // and none of it is cleared only to be overwritten.
+        const std::size_t wanted = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kEncodingWindow, static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0))) + 1);
+        m_head.resize(wanted);
         m_head.resize(readBytes(m_head.data(), m_head.size()));
         const EncodingDecision decision = DecideEncoding(m_head, false, encoding);
         m_decoder = std::make_unique<TextDecoder>(decision.encoding);
         m_headPos = decision.markLength;
-        m_headEndsFile = m_head.size() <= kEncodingWindow;
-        m_buffer = std::make_unique<char[]>(kBufferSize);
+        // Fewer bytes than asked for: the end of the file was met.
+        m_headEndsFile = m_head.size() < wanted;
     } catch (...) {
         ::close(m_fd);
         m_fd = -1;
@@ -134,6 +138,8 @@ bool ResultsFile::fill()
             }
             continue;
         }
+        if (!m_headEndsFile && !m_buffer)
+            m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
         const std::size_t n = m_headEndsFile ? 0 : readBytes(m_buffer.get(), kBufferSize);
         // At the end a sequence left unfinished is a fault, shown as such.
         m_flushed = n == 0;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unordered_map>
 #include <variant>
 
 namespace {
@@ -98,7 +99,12 @@ bool naturalLess(std::u32string_view foldedA, std::string_view a, std::u32string
 {
     if (const int order = compareFolded(foldedA, foldedB); order != 0)
         return order < 0;
-    return FromUtf8(a) < FromUtf8(b);
+    const std::u32string charsA = FromUtf8(a);
+    const std::u32string charsB = FromUtf8(b);
+    if (charsA != charsB)
+        return charsA < charsB;
+    // Bytes that are no UTF-8 read as U+FFFD alike: their own order decides.
+    return a < b;
 }
 
 bool isRaceFileName(std::string_view name)
@@ -166,16 +172,45 @@ std::optional<int> placeNumber(std::u32string_view place)
     return static_cast<int>(value);
 }
 
+// The keys of names already seen by one reader: a season repeats its names
+// in every race, and keying a name through the Unicode tables costs far
+// more than looking it up. Bounded: it starts afresh when full.
+class KeyCache final {
+public:
+    const std::string& NameKeyOf(const std::u32string& name) { return lookup(m_names, name, &NameKey); }
+    const std::string& FieldKeyOf(const std::u32string& field) { return lookup(m_fields, field, &CompetitorKey); }
+
+private:
+    using Map = std::unordered_map<std::u32string, std::string>;
+    static constexpr std::size_t kMostEntries = 1 << 16;
+
+    static const std::string& lookup(Map& map, const std::u32string& text, std::string (*key)(std::u32string_view))
+    {
+        if (const auto it = map.find(text); it != map.end())
+            return it->second;
+        if (map.size() >= kMostEntries)
+            map.clear();
+        return map.emplace(text, key(text)).first->second;
+    }
+
+    Map m_names;
+    Map m_fields;
+};
+
 using FileOutcome = std::variant<std::monostate, SeasonRace, LeftOutFile>;
 
 constexpr std::size_t kCancelPollLines = 4096;
 
 // One file read whole; monostate when cancelled.
-FileOutcome readRace(const std::string& folder, const Candidate& candidate, const std::atomic<bool>* cancel)
+FileOutcome readRace(
+    const std::string& folder, const Candidate& candidate, const std::atomic<bool>* cancel, KeyCache& keys)
 {
     if (candidate.size > kSeasonFileLimit)
         return LeftOutFile {candidate.name, "larger than 16 MB"};
     SeasonRace race {candidate.name, {}};
+    // A record takes a few dozen bytes: room for the likely count saves
+    // moving every record each time the list grows.
+    race.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(candidate.size / 24 + 1, 4096)));
     try {
         ResultsFile file(FileSystem::Join(folder, candidate.name));
         std::u32string line;
@@ -195,8 +230,8 @@ FileOutcome readRace(const std::string& folder, const Candidate& candidate, cons
             entry.name.assign(record.name);
             entry.field.assign(record.bracket);
             entry.time.assign(record.time);
-            entry.nameKey = NameKey(entry.name);
-            entry.fieldKey = CompetitorKey(entry.field);
+            entry.nameKey = keys.NameKeyOf(entry.name);
+            entry.fieldKey = keys.FieldKeyOf(entry.field);
             if (milliseconds && *milliseconds >= 0)
                 entry.position = placeNumber(record.place);
             race.entries.push_back(std::move(entry));
@@ -251,13 +286,14 @@ std::optional<SeasonData> ReadSeason(const std::string& folder,
     std::exception_ptr failure;
     std::mutex failureLock;
     auto work = [&](bool reports) {
+        KeyCache keys;
         for (std::size_t i = next++; i < found; i = next++) {
             if (cancelled()) {
                 stopped = true;
                 return;
             }
             try {
-                outcomes[i] = readRace(folder, files[i], cancel);
+                outcomes[i] = readRace(folder, files[i], cancel, keys);
                 if (std::holds_alternative<std::monostate>(outcomes[i])) {
                     stopped = true;
                     return;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <map>
 #include <numeric>
 #include <unordered_map>
 
@@ -79,12 +78,66 @@ bool parseList(std::string_view text, std::vector<int>& points, std::string* err
     }
 }
 
+// One race a competitor started.
+struct Start {
+    std::size_t race;
+    const SeasonEntry* entry;
+    int points;
+    bool counted;
+};
+
 // One competitor while the table is made.
 struct Competitor {
-    StandingsRow row;
-    std::map<int, int> places; // classified position -> how often, every race counted or not
-    const SeasonEntry* shown = nullptr; // the record of the last race started
+    std::string_view key;
+    std::vector<Start> starts; // in race order
+    std::vector<std::pair<int, int>> places; // classified position and how often, every race counted or not
+    int points = 0, wins = 0, podiums = 0;
+    std::optional<int> best;
+    int position = 0;
 };
+
+// Who took part in which race, worked out once for every cut of the season.
+struct Field {
+    std::vector<std::string_view> keys; // by competitor number, in order of first start
+    std::vector<std::vector<std::pair<std::size_t, const SeasonEntry*>>> starters; // per race: number and record
+    std::vector<RaceSummary> summaries;
+};
+
+Field fieldOf(const SeasonData& season, MatchBy by, std::size_t raceCount)
+{
+    Field field;
+    std::unordered_map<std::string_view, std::size_t> numbers;
+    std::vector<std::size_t> startedIn; // by competitor number: the last race started + 1
+    for (std::size_t r = 0; r < raceCount; ++r) {
+        const SeasonRace& race = season.races[r];
+        RaceSummary summary {race.file, 0, 0};
+        auto& starters = field.starters.emplace_back();
+        for (const SeasonEntry& entry : race.entries) {
+            const std::string_view key = by == MatchBy::Name ? entry.nameKey : entry.fieldKey;
+            if (key.empty()) {
+                ++summary.skipped;
+                continue;
+            }
+            auto it = numbers.find(key);
+            if (it == numbers.end()) {
+                it = numbers.emplace(key, field.keys.size()).first;
+                field.keys.push_back(key);
+                startedIn.push_back(0);
+            }
+            // Two records of one key in a race are never merged: the first takes part.
+            std::size_t& last = startedIn[it->second];
+            if (last == r + 1) {
+                ++summary.skipped;
+                continue;
+            }
+            last = r + 1;
+            starters.emplace_back(it->second, &entry);
+        }
+        summary.competitors = static_cast<int>(starters.size());
+        field.summaries.push_back(std::move(summary));
+    }
+    return field;
+}
 
 // Negative when a is ahead of b on countback, positive when b is, 0 when
 // level; `place` receives the first place where they differ.
@@ -114,8 +167,8 @@ int countback(const Competitor& a, const Competitor& b, int* place)
 
 int placeCount(const Competitor& c, int place)
 {
-    const auto it = c.places.find(place);
-    return it == c.places.end() ? 0 : it->second;
+    const auto it = std::lower_bound(c.places.begin(), c.places.end(), std::pair<int, int>(place, 0));
+    return it != c.places.end() && it->first == place ? it->second : 0;
 }
 
 std::string ordinal(int n)
@@ -166,105 +219,80 @@ int pointsFor(const PointsScheme& scheme, int position, int competitors)
     return static_cast<std::size_t>(position) <= scheme.points.size() ? scheme.points[position - 1] : 0;
 }
 
-// The table of the first `raceCount` races.
-std::vector<Competitor> rank(
-    const SeasonData& season, const SeasonOptions& options, std::size_t raceCount, std::vector<RaceSummary>* summaries)
+// The table of the first `raceCount` races of the field, in order.
+std::vector<Competitor> rank(const Field& field, const SeasonOptions& options, std::size_t raceCount)
 {
-    std::vector<Competitor> competitors;
-    std::unordered_map<std::string, std::size_t> index;
+    std::vector<Competitor> competitors(field.keys.size());
+    for (std::size_t n = 0; n < competitors.size(); ++n)
+        competitors[n].key = field.keys[n];
     for (std::size_t r = 0; r < raceCount; ++r) {
-        const SeasonRace& race = season.races[r];
-        RaceSummary summary {race.file, 0, 0};
-        // The records that take part: the first of each key.
-        std::vector<const SeasonEntry*> starters;
-        std::unordered_map<std::string_view, bool> seen;
-        for (const SeasonEntry& entry : race.entries) {
-            const std::string& key = options.by == MatchBy::Name ? entry.nameKey : entry.fieldKey;
-            if (key.empty() || !seen.emplace(key, true).second) {
-                ++summary.skipped;
-                continue;
-            }
-            starters.push_back(&entry);
+        const int inRace = field.summaries[r].competitors;
+        for (const auto& [number, entry] : field.starters[r]) {
+            const int points = entry->position ? pointsFor(options.points, *entry->position, inRace) : 0;
+            competitors[number].starts.push_back({r, entry, points, true});
         }
-        summary.competitors = static_cast<int>(starters.size());
-        for (const SeasonEntry* entry : starters) {
-            const std::string& key = options.by == MatchBy::Name ? entry->nameKey : entry->fieldKey;
-            auto [it, added] = index.emplace(key, competitors.size());
-            if (added) {
-                competitors.emplace_back();
-                competitors.back().row.key = key;
-                competitors.back().row.results.resize(raceCount);
-            }
-            Competitor& c = competitors[it->second];
-            RaceResult result;
-            result.place = entry->position;
-            result.time = entry->time;
-            if (entry->position) {
-                result.points = pointsFor(options.points, *entry->position, summary.competitors);
-                ++c.places[*entry->position];
-            }
-            c.row.results[r] = std::move(result);
-            c.shown = entry;
-        }
-        if (summaries)
-            summaries->push_back(std::move(summary));
     }
+    std::erase_if(competitors, [](const Competitor& c) { return c.starts.empty(); });
 
+    std::vector<int> positions;
     for (Competitor& c : competitors) {
-        StandingsRow& row = c.row;
-        std::vector<std::size_t> started;
-        for (std::size_t r = 0; r < raceCount; ++r) {
-            if (row.results[r])
-                started.push_back(r);
-        }
-        row.starts = static_cast<int>(started.size());
-        if (options.best > 0 && started.size() > static_cast<std::size_t>(options.best)) {
+        if (options.best > 0 && c.starts.size() > static_cast<std::size_t>(options.best)) {
             // The best scores count; among equal ones the earlier races.
-            std::stable_sort(started.begin(), started.end(),
-                [&](std::size_t a, std::size_t b) { return row.results[a]->points > row.results[b]->points; });
-            for (std::size_t k = static_cast<std::size_t>(options.best); k < started.size(); ++k)
-                row.results[started[k]]->counted = false;
+            std::vector<std::size_t> order(c.starts.size());
+            std::iota(order.begin(), order.end(), std::size_t {0});
+            std::stable_sort(order.begin(), order.end(),
+                [&](std::size_t a, std::size_t b) { return c.starts[a].points > c.starts[b].points; });
+            for (std::size_t k = static_cast<std::size_t>(options.best); k < order.size(); ++k)
+                c.starts[order[k]].counted = false;
         }
         long long total = 0;
-        for (const std::optional<RaceResult>& result : row.results) {
-            if (!result)
-                continue;
-            if (result->counted)
-                total += result->points;
-            if (result->place) {
-                row.wins += *result->place == 1;
-                row.podiums += *result->place <= 3;
-                row.best = std::min(row.best.value_or(*result->place), *result->place);
+        positions.clear();
+        for (const Start& start : c.starts) {
+            if (start.counted)
+                total += start.points;
+            if (const std::optional<int>& place = start.entry->position) {
+                positions.push_back(*place);
+                c.wins += *place == 1;
+                c.podiums += *place <= 3;
             }
         }
-        row.points = static_cast<int>(std::min<long long>(total, INT_MAX));
+        c.points = static_cast<int>(std::min<long long>(total, INT_MAX));
+        std::sort(positions.begin(), positions.end());
+        for (int place : positions) {
+            if (c.places.empty() || c.places.back().first != place)
+                c.places.emplace_back(place, 0);
+            ++c.places.back().second;
+        }
+        if (!c.places.empty())
+            c.best = c.places.front().first;
     }
 
     std::sort(competitors.begin(), competitors.end(), [](const Competitor& a, const Competitor& b) {
-        if (a.row.points != b.row.points)
-            return a.row.points > b.row.points;
+        if (a.points != b.points)
+            return a.points > b.points;
         int place = 0;
         if (const int order = countback(a, b, &place); order != 0)
             return order < 0;
-        return a.row.key < b.row.key;
+        return a.key < b.key;
     });
     for (std::size_t i = 0; i < competitors.size(); ++i) {
         int place = 0;
-        const bool level = i > 0 && competitors[i].row.points == competitors[i - 1].row.points
+        const bool level = i > 0 && competitors[i].points == competitors[i - 1].points
             && countback(competitors[i - 1], competitors[i], &place) == 0;
-        competitors[i].row.position = level ? competitors[i - 1].row.position : static_cast<int>(i) + 1;
+        competitors[i].position = level ? competitors[i - 1].position : static_cast<int>(i) + 1;
     }
     return competitors;
 }
 
-std::string tieText(const Competitor& ahead, const Competitor& behind)
+std::string tieText(
+    const Competitor& ahead, const StandingsRow& aheadRow, const Competitor& behind, const StandingsRow& behindRow)
 {
-    const std::string a = ToUtf8(ahead.row.name);
-    const std::string b = ToUtf8(behind.row.name);
-    const std::string both = "both " + pointsText(ahead.row.points);
+    const std::string a = ToUtf8(aheadRow.name);
+    const std::string b = ToUtf8(behindRow.name);
+    const std::string both = "both " + pointsText(ahead.points);
     int place = 0;
     if (countback(ahead, behind, &place) == 0)
-        return a + " and " + b + " share position " + std::to_string(ahead.row.position) + " (" + both
+        return a + " and " + b + " share position " + std::to_string(ahead.position) + " (" + both
             + ", level on every place)";
     return a + " ahead of " + b + " on " + placesWord(place) + ", " + std::to_string(placeCount(ahead, place)) + " to "
         + std::to_string(placeCount(behind, place)) + " (" + both + ")";
@@ -316,25 +344,37 @@ Standings ComputeStandings(const SeasonData& season, const SeasonOptions& option
         ? std::min(season.races.size(), static_cast<std::size_t>(options.after))
         : season.races.size();
 
-    std::vector<Competitor> table = rank(season, options, raceCount, &standings.races);
-    std::unordered_map<std::string, int> before;
+    Field field = fieldOf(season, options.by, raceCount);
+    const std::vector<Competitor> table = rank(field, options, raceCount);
+    std::unordered_map<std::string_view, int> before;
     if (raceCount > 1) {
-        for (const Competitor& c : rank(season, options, raceCount - 1, nullptr))
-            before.emplace(c.row.key, c.row.position);
+        for (const Competitor& c : rank(field, options, raceCount - 1))
+            before.emplace(c.key, c.position);
     }
-    for (Competitor& c : table) {
-        StandingsRow& row = c.row;
-        const auto it = before.find(row.key);
-        if (it != before.end())
+    standings.races = std::move(field.summaries);
+
+    standings.rows.reserve(table.size());
+    for (const Competitor& c : table) {
+        StandingsRow& row = standings.rows.emplace_back();
+        row.position = c.position;
+        if (const auto it = before.find(c.key); it != before.end())
             row.previous = it->second;
-        row.markup = c.shown->name;
+        row.key = std::string(c.key);
+        row.markup = c.starts.back().entry->name;
         row.name = TidyName(PlainName(row.markup));
+        row.points = c.points;
+        row.starts = static_cast<int>(c.starts.size());
+        row.wins = c.wins;
+        row.podiums = c.podiums;
+        row.best = c.best;
+        row.results.resize(raceCount);
+        for (const Start& start : c.starts)
+            row.results[start.race] = RaceResult {start.entry->position, start.points, start.counted,
+                start.entry->position ? std::u32string() : start.entry->time};
     }
     for (std::size_t i = 1; i < table.size(); ++i) {
-        if (table[i].row.points == table[i - 1].row.points)
-            standings.ties.push_back(tieText(table[i - 1], table[i]));
+        if (table[i].points == table[i - 1].points)
+            standings.ties.push_back(tieText(table[i - 1], standings.rows[i - 1], table[i], standings.rows[i]));
     }
-    for (Competitor& c : table)
-        standings.rows.push_back(std::move(c.row));
     return standings;
 }

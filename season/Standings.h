@@ -33,7 +33,8 @@ struct RaceResult {
     std::optional<int> place; // classified position, or none
     int points = 0;
     bool counted = true;
-    std::u32string time; // the time field (for a non-finish marker in the table)
+    std::u32string
+        time; // an unclassified record's time field (a non-finish marker shows as itself); empty when classified
 };
 
 struct StandingsRow {

@@ -8,6 +8,7 @@
 #include "results/ResultsDisplay.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 namespace {
@@ -71,7 +72,11 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 // The folder's own name, as UTF-8.
 std::string folderName(const std::string& folder)
 {
-    std::filesystem::path path(folder);
+    // "." or "season/.." name no folder by themselves: the absolute path does.
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error)
+        path = std::filesystem::path(folder).lexically_normal();
     if (!path.has_filename())
         path = path.parent_path();
     return ToUtf8(FromUtf8(path.filename().string()));
@@ -199,13 +204,32 @@ void WriteStandings(RichEditDocument& view, const Standings& standings)
 
 std::string StandingsJson(const Standings& standings)
 {
-    std::string out = "{\"races\": [";
+    std::string out;
+    std::size_t results = 0;
+    for (const StandingsRow& row : standings.rows)
+        results += row.results.size();
+    out.reserve(256 + standings.races.size() * 64 + standings.rows.size() * 256 + results * 48);
+    auto number = [&out](long long value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.append(digits, end);
+    };
+    auto optional = [&](const std::optional<int>& value) {
+        if (value)
+            number(*value);
+        else
+            out += "null";
+    };
+    out += "{\"races\": [";
     for (std::size_t r = 0; r < standings.races.size(); ++r) {
         const RaceSummary& race = standings.races[r];
         out += r ? ",\n  {\"file\": " : "\n  {\"file\": ";
         AppendJsonString(out, race.file);
-        out += ", \"competitors\": " + std::to_string(race.competitors)
-            + ", \"skipped\": " + std::to_string(race.skipped) + "}";
+        out += ", \"competitors\": ";
+        number(race.competitors);
+        out += ", \"skipped\": ";
+        number(race.skipped);
+        out += '}';
     }
     out += "],\n \"left_out\": [";
     for (std::size_t f = 0; f < standings.leftOut.size(); ++f) {
@@ -213,20 +237,30 @@ std::string StandingsJson(const Standings& standings)
         AppendJsonString(out, standings.leftOut[f].file);
         out += ", \"reason\": ";
         AppendJsonString(out, standings.leftOut[f].reason);
-        out += "}";
+        out += '}';
     }
     out += "],\n \"standings\": [";
     for (std::size_t i = 0; i < standings.rows.size(); ++i) {
         const StandingsRow& row = standings.rows[i];
         out += i ? ",\n  {\"position\": " : "\n  {\"position\": ";
-        out += std::to_string(row.position) + ", \"name\": ";
+        number(row.position);
+        out += ", \"name\": ";
         AppendJsonString(out, row.name);
         out += ", \"markup\": ";
         AppendJsonString(out, row.markup);
-        out += ", \"points\": " + std::to_string(row.points) + ", \"starts\": " + std::to_string(row.starts)
-            + ", \"wins\": " + std::to_string(row.wins) + ", \"podiums\": " + std::to_string(row.podiums)
-            + ", \"best\": " + optionalNumber(row.best, "null")
-            + ", \"previous\": " + optionalNumber(row.previous, "null") + ", \"results\": [";
+        out += ", \"points\": ";
+        number(row.points);
+        out += ", \"starts\": ";
+        number(row.starts);
+        out += ", \"wins\": ";
+        number(row.wins);
+        out += ", \"podiums\": ";
+        number(row.podiums);
+        out += ", \"best\": ";
+        optional(row.best);
+        out += ", \"previous\": ";
+        optional(row.previous);
+        out += ", \"results\": [";
         for (std::size_t r = 0; r < row.results.size(); ++r) {
             if (r)
                 out += ", ";
@@ -235,8 +269,11 @@ std::string StandingsJson(const Standings& standings)
                 out += "null";
                 continue;
             }
-            out += "{\"place\": " + optionalNumber(result->place, "null") + ", \"points\": "
-                + std::to_string(result->points) + ", \"counted\": " + (result->counted ? "true" : "false") + "}";
+            out += "{\"place\": ";
+            optional(result->place);
+            out += ", \"points\": ";
+            number(result->points);
+            out += result->counted ? ", \"counted\": true}" : ", \"counted\": false}";
         }
         out += "]}";
     }

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Names, NaturalOrder,
             "e2.csv",
             "STRASSE10.csv"},
         OrderCase {"non ASCII by code point", "\xC3\xA9t\xC3\xA9.csv", "\xD0\xBB\xD0\xB5\xD1\x82\xD0\xBE.csv"},
-        OrderCase {"second number decides", "r1-2.csv", "r1-10.csv"}),
+        OrderCase {"second number decides", "r1-2.csv", "r1-10.csv"},
+        OrderCase {"bytes that are no UTF-8 by their bytes", "r\xFE.csv", "r\xFF.csv"}),
     ByWhat {});
 
 TEST(NaturalOrderSort, IsAStrictWeakOrderOnEqualNames)

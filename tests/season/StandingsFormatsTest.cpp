@@ -142,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Seasons, CaptionAndStatus,
         CaptionCase {"after one race", "/data/2026/", 1, 0, "2026 season: standings after 1 of 3 races",
             "3 races, 2 competitors"},
         CaptionCase {"two left out", "/data/Club cup", 2, 2, "Club cup season: standings after 2 of 3 races",
-            "3 races, 3 competitors; 2 files left out"}),
+            "3 races, 3 competitors; 2 files left out"},
+        CaptionCase {"folder named by dots", "/data/2026/r/..", 0, 0, "2026 season: standings after 3 of 3 races",
+            "3 races, 3 competitors"}),
     ByWhat {});
 
 TEST(CaptionAndStatusEmpty, NoRacesSaidSo)

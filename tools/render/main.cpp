@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -308,6 +309,28 @@ std::string csvFor(const std::string& csv, Controls controls)
     return out;
 }
 
+// A season is hundreds of thousands of small records, and where transparent
+// huge pages are given only on request, first touches of fresh memory cost
+// more than the work itself. The C library takes huge pages for its heap only
+// when told so at start-up: the program starts itself once more, so told.
+// Should that fail it goes on as it is.
+void takeHugePages(char** argv)
+{
+    constexpr std::string_view tunable = "glibc.malloc.hugetlb";
+    const char* given = std::getenv("GLIBC_TUNABLES");
+    std::string tunables = given ? given : "";
+    if (tunables.find(tunable) != std::string::npos)
+        return;
+    tunables += (tunables.empty() ? "" : ":") + std::string(tunable) + "=1";
+    if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
+        return;
+    ::execv("/proc/self/exe", argv);
+    if (given)
+        ::setenv("GLIBC_TUNABLES", given, 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
+}
+
 int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
 {
     const std::string& folder = *request.season;
@@ -390,8 +413,10 @@ int main(int argc, char** argv)
     }
     const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO);
     const Format format = request.format.value_or(stdoutIsTerminal ? Format::Ansi : Format::Text);
-    if (request.season)
+    if (request.season) {
+        takeHugePages(argv);
         return renderSeason(request, format, stdoutIsTerminal);
+    }
     const std::string& file = *request.file;
 
     RichEditDocument doc;

@@ -1,0 +1,191 @@
+// Arbitrary bytes as a small season folder: the input is cut at each "\n#race"
+// into race files, each named by the bytes of its first line (a "/" or NUL
+// made "_"), and the standings are computed with every points preset, a
+// custom list, both matches, best N of 0 and 1 and the cut before the last
+// race. Findings: a race both read and left out, or neither; a table whose
+// order, shared positions or totals break the rules; starts that do not add
+// up to the races' competitors; JSON that does not parse or names other rows;
+// output that is no UTF-8; an order of names that is not strict.
+
+#include "fuzz/support/Require.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/RichEditDocument.h"
+#include "platform/core/Unicode.h"
+#include "results/RenderFormats.h"
+#include "season/StandingsFormats.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kMostRaces = 8;
+
+// A folder of its own for the whole run, emptied for each input.
+const std::filesystem::path& folder()
+{
+    static const std::filesystem::path path = [] {
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / ("ranqor-fuzz-season-" + std::string(6, 'X'))).string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        std::atexit([] { std::filesystem::remove_all(folder()); });
+        return std::filesystem::path(pattern);
+    }();
+    return path;
+}
+
+// The race files written, by name.
+std::set<std::string> writeSeason(std::string_view input)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        std::filesystem::remove(entry.path());
+    std::set<std::string> names;
+    constexpr std::string_view cut = "\n#race";
+    while (names.size() < kMostRaces) {
+        const std::size_t end = input.find(cut);
+        const std::string_view bytes = input.substr(0, end);
+        std::string name(bytes.substr(0, std::min<std::size_t>(bytes.find('\n'), 24)));
+        for (char& c : name)
+            c = c == '/' || c == '\0' ? '_' : c;
+        name = "r" + name + ".csv";
+        if (names.insert(name).second)
+            std::ofstream(folder() / name, std::ios::binary) << bytes;
+        if (end == std::string_view::npos)
+            break;
+        input.remove_prefix(end + cut.size());
+    }
+    return names;
+}
+
+void requireUtf8(const std::string& text)
+{
+    require(ToUtf8(FromUtf8(text)) == text);
+}
+
+void checkStandings(const SeasonData& season, const SeasonOptions& options, const Standings& s)
+{
+    const std::size_t races = options.after > 0 ? std::min<std::size_t>(season.races.size(), options.after)
+                                                : season.races.size();
+    require(s.races.size() == races);
+    int starters = 0;
+    for (const RaceSummary& race : s.races)
+        starters += race.competitors;
+    int starts = 0;
+    std::set<std::string> keys;
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+        const StandingsRow& row = s.rows[i];
+        require(keys.insert(row.key).second && !row.key.empty());
+        require(row.results.size() == races);
+        int started = 0, counted = 0, total = 0, wins = 0;
+        for (const std::optional<RaceResult>& result : row.results) {
+            if (!result)
+                continue;
+            ++started;
+            require(result->points >= 0);
+            require(!result->place || *result->place >= 1);
+            wins += result->place == 1;
+            if (result->counted) {
+                ++counted;
+                total += result->points;
+            }
+        }
+        require(started == row.starts && started >= 1);
+        require(total == row.points && wins == row.wins);
+        require(options.best == 0 || counted == std::min(started, options.best));
+        require(races > 1 || !row.previous);
+        starts += started;
+        if (i == 0) {
+            require(row.position == 1);
+            continue;
+        }
+        const StandingsRow& above = s.rows[i - 1];
+        require(above.points >= row.points);
+        require(row.position == above.position || row.position == static_cast<int>(i) + 1);
+        require(row.position != above.position || (above.points == row.points && above.key < row.key));
+    }
+    require(starts == starters);
+}
+
+void checkJson(const Standings& s)
+{
+    const std::string json = StandingsJson(s);
+    requireUtf8(json);
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
+    require(error.error == QJsonParseError::NoError && doc.isObject());
+    const QJsonArray rows = doc.object().value("standings").toArray();
+    require(rows.size() == static_cast<qsizetype>(s.rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        require(row.value("points").toInt() == s.rows[i].points);
+        require(row.value("name").toString() == ToQString(s.rows[i].name));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::set<std::string> written
+        = writeSeason(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::optional<SeasonData> season;
+    try {
+        season = ReadSeason(folder().string());
+    } catch (const Exception&) {
+        require(false); // the folder is there
+    }
+    require(season.has_value());
+    std::set<std::string> seen;
+    for (const SeasonRace& race : season->races)
+        require(seen.insert(race.file).second);
+    for (const LeftOutFile& file : season->leftOut)
+        require(seen.insert(file.file).second && !file.reason.empty());
+    require(seen == written);
+    for (std::size_t i = 1; i < season->races.size(); ++i) {
+        const std::string& a = season->races[i - 1].file;
+        const std::string& b = season->races[i].file;
+        require(NaturalLess(a, b) && !NaturalLess(b, a) && !NaturalLess(a, a));
+    }
+
+    std::vector<std::string> schemes = PresetSchemeNames();
+    schemes.push_back("3,0,1");
+    for (const std::string& scheme : schemes) {
+        for (MatchBy by : {MatchBy::Name, MatchBy::Field}) {
+            for (int best : {0, 1}) {
+                for (int after : {0, static_cast<int>(season->races.size()) - 1}) {
+                    SeasonOptions options;
+                    options.points = *ParsePointsScheme(scheme);
+                    options.by = by;
+                    options.best = best;
+                    options.after = std::max(after, 0);
+                    const Standings standings = ComputeStandings(*season, options);
+                    checkStandings(*season, options, standings);
+                    if (scheme != "f1" || best != 0)
+                        continue;
+                    checkJson(standings);
+                    requireUtf8(StandingsCsv(standings));
+                    requireUtf8(StandingsCaption(standings));
+                    requireUtf8(StandingsStatus(standings));
+                    for (const std::string& tie : standings.ties)
+                        requireUtf8(tie);
+                    RichEditDocument doc;
+                    try {
+                        WriteStandings(doc, standings);
+                    } catch (const EOutOfResources&) {
+                    }
+                    requireUtf8(RenderText(doc, Controls::Kept));
+                }
+            }
+        }
+    }
+    return 0;
+}
