@@ -115,8 +115,12 @@ ChartData BuildChartData(const Standings& standings, const SeasonOptions& option
         line.markup = row.markup;
         line.position = row.position;
         line.after.resize(races);
-        line.results = row.results;
-        line.results.resize(races);
+        line.results.reserve(races);
+        for (std::size_t race = 0; race < races; ++race) {
+            const std::optional<RaceResult>& result = race < row.results.size() ? row.results[race] : std::nullopt;
+            line.results.push_back(
+                result ? std::optional(ChartResult {result->place, result->points, result->counted}) : std::nullopt);
+        }
     }
 
     // The table after each race, ranked as the standings rank it, from the
@@ -128,7 +132,7 @@ ChartData BuildChartData(const Standings& standings, const SeasonOptions& option
     order.reserve(count);
     for (std::size_t race = 0; race < races; ++race) {
         for (std::size_t i = 0; i < count; ++i) {
-            const std::optional<RaceResult>& result = chart.lines[i].results[race];
+            const std::optional<ChartResult>& result = chart.lines[i].results[race];
             if (!result)
                 continue;
             Running& r = running[i];
@@ -264,7 +268,7 @@ std::string ChartSummary(const ChartData& chart, ChartKind kind)
 std::string ChartPointText(const ChartData& chart, const ChartLine& line, std::size_t race)
 {
     std::string text = ToUtf8(line.name) + "\n" + chart.races.at(race) + ": ";
-    const std::optional<RaceResult>& result = line.results.at(race);
+    const std::optional<ChartResult>& result = line.results.at(race);
     if (!result)
         text += "did not start";
     else if (!result->place)

@@ -16,6 +16,13 @@ struct ChartPoint {
     int position = 0; // the position in the standings after this race
 };
 
+// What a competitor did in one race, as the chart tells it.
+struct ChartResult {
+    std::optional<int> place; // classified position, or none
+    int points = 0;
+    bool counted = true;
+};
+
 struct ChartLine {
     std::string key;
     std::u32string name; // plain name, as the table's JSON gives it
@@ -24,7 +31,7 @@ struct ChartLine {
     // One per race: none before the competitor's first start.
     std::vector<std::optional<ChartPoint>> after;
     // One per race, as the standings shown have them: none when not started.
-    std::vector<std::optional<RaceResult>> results;
+    std::vector<std::optional<ChartResult>> results;
 };
 
 struct ChartData {

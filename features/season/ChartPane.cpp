@@ -202,7 +202,9 @@ void ChartPane::standingsHidden()
 {
     m_active = false;
     m_showAction->setVisible(false);
-    m_chart->SetHighlighted(std::nullopt);
+    // A file is shown: the season's chart would only hold memory now.
+    m_chart->Clear();
+    m_legend->clear();
     applyPlace();
 }
 

@@ -308,6 +308,14 @@ void SeasonChart::SetData(ChartData data, bool firstLines)
     emit LinesChanged();
 }
 
+void SeasonChart::Clear()
+{
+    m_data = {};
+    m_hovered.reset();
+    m_highlighted.reset();
+    rebuild();
+}
+
 void SeasonChart::SetKind(ChartKind kind)
 {
     if (kind == m_kind)

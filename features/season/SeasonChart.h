@@ -29,6 +29,9 @@ public:
     // is; with `firstLines`, or the first time, the default lines are chosen.
     void SetData(ChartData data, bool firstLines);
     const ChartData& Data() const { return m_data; }
+    // Lets go of the data and the lines drawn; the lines chosen are kept for
+    // the next data.
+    void Clear();
 
     ChartKind Kind() const { return m_kind; }
     void SetKind(ChartKind kind);
