@@ -411,14 +411,16 @@ void SeasonChart::rebuild()
 
 void SeasonChart::restyle()
 {
+    // Only a line that is drawn can be forward.
+    const QLineSeries* hovered = m_hovered ? SeriesOf(*m_hovered) : nullptr;
     for (std::size_t i = 0; i < m_data.lines.size(); ++i) {
         const std::string& key = m_data.lines[i].key;
         QLineSeries* series = SeriesOf(key);
         if (!series)
             continue;
         Role role = Role::Normal;
-        if (m_hovered)
-            role = key == *m_hovered ? Role::Hovered : Role::Dimmed;
+        if (hovered)
+            role = series == hovered ? Role::Hovered : Role::Dimmed;
         else if (m_highlighted && key == *m_highlighted)
             role = Role::Highlighted;
         series->setPen(penFor(m_colors[i], role, m_kind));
@@ -428,7 +430,7 @@ void SeasonChart::restyle()
         if (!item->data(kNameTag).toBool())
             continue;
         auto* name = static_cast<QGraphicsSimpleTextItem*>(item);
-        const bool dimmed = m_hovered && name->text() != SeriesOf(*m_hovered)->name();
+        const bool dimmed = hovered && name->text() != hovered->name();
         name->setOpacity(dimmed ? 0.25 : 1.0);
     }
 }

@@ -213,6 +213,10 @@ TEST_F(SeasonChartTest, LegendAddsAndRemovesLinesAndTheirHoverDimsTheOthers)
     EXPECT_EQ(chart.SeriesOf("bob")->pen().color().alpha(), 255);
     EXPECT_LT(chart.SeriesOf("ann")->pen().color().alpha(), 100);
     EXPECT_EQ(chart.chart()->series().back(), chart.SeriesOf("bob"));
+    // Removing the line under the pointer leaves nothing dimmed.
+    ClickLegend("bob");
+    EXPECT_EQ(chart.SeriesOf("bob"), nullptr);
+    EXPECT_EQ(chart.SeriesOf("ann")->pen().color().alpha(), 255);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(legend.viewport(), &leave);
     Settle();
