@@ -7,6 +7,7 @@
 #include "features/follow/FileFollower.h"
 #include "features/gaps/ShowGaps.h"
 #include "features/open/DropOpener.h"
+#include "features/season/ChartPane.h"
 #include "features/season/SeasonStandings.h"
 #include "window/ControlNames.h"
 #include "window/Main.h"
@@ -24,5 +25,6 @@ void AttachExtensions(TForm1& form)
     new EncodingMenu(form, rereadShown);
     new ShowGaps(form, rereadShown);
     // F5 stays Reload's alone; while standings are shown it reads them again too.
-    new SeasonStandings(form, follower->ReloadAction());
+    auto* standings = new SeasonStandings(form, follower->ReloadAction());
+    new ChartPane(form, *standings);
 }

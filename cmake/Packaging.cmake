@@ -157,9 +157,10 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${RANQOR_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation")
+# The season charts draw with Qt Charts and save through Qt SVG; shlibdeps finds both libraries too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6charts6, libqt6svg6, fonts-dejavu-core | fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "qt6-wayland, fonts-liberation, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, adwaita-icon-theme, libqt6svg6")
+  "qt6-wayland, fonts-liberation, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, adwaita-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_RANQOR_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackagingTime.cmake)

@@ -18,6 +18,17 @@ class TQelLabel;
 class TQelRichEdit;
 class TStatusBar;
 class TRegistry;
+class QPainter;
+class QRectF;
+
+// A picture a feature adds to what export and print make of the view (the
+// chart of the shown standings): SVG for the HTML page, and the drawing of a
+// page of its own for the PDF and the printout.
+using ShownPicturePainter = std::function<void(QPainter& painter, const QRectF& area)>;
+struct ShownPicture {
+    std::string svg; // an <svg> element, UTF-8, without an XML declaration
+    ShownPicturePainter paint;
+};
 
 // The main window: browsing controls on the left, the caption label and the
 // results view on the right, the status bar along the bottom.
@@ -64,6 +75,9 @@ public:
     // How WritelnResults reads and shows a file, as those features set it
     // (the encoding chosen for the shown file, ...).
     ResultsOptions ShownResultsOptions;
+    // Export and print, as they make their page: a picture to add after the
+    // view's text, when a feature has one for what the view shows.
+    std::function<std::optional<ShownPicture>()> PictureOfShown;
     // The encoding WritelnResults last read a file in; nothing when that
     // file could not be opened.
     std::optional<TextEncoding> ShownEncoding;

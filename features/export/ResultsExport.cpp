@@ -6,7 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystem.h"
 #include "platform/widgets/ErrorReport.h"
-#include "platform/widgets/Question.h"
+#include "platform/widgets/SaveFile.h"
 #include "results/RenderFormats.h"
 #include "window/Main.h"
 #include "window/ShownResults.h"
@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -39,12 +38,6 @@ QString decoded(const std::string& path)
 std::string encoded(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-// The name of a file as a message shows it.
-std::string shownName(const std::string& path)
-{
-    return QStringLiteral("\"%1\"").arg(decoded(FileSystem::NameOf(path))).toStdString();
 }
 
 // The platform's save dialog. The extension the name is given decides the
@@ -115,39 +108,14 @@ bool ResultsExport::Export(const Target& target)
 
 bool ResultsExport::refusedReplacing(const Target& target) const
 {
-    const QFileInfo info(decoded(target.path));
-    return info.exists() && !info.isDir()
-        && !AskYesNo(shownName(target.path) + " already exists.\nDo you want to replace it?");
+    return RefusedReplacing(target.path);
 }
 
 bool ResultsExport::write(const Target& target)
 {
     bool written = false;
     Guarded([&] {
-        const QString path = decoded(target.path);
-        if (QFileInfo(path).isDir())
-            throw Exception("Cannot save " + shownName(target.path) + ": it is a folder");
-        // Written whole or not at all: the temporary file goes with the
-        // QSaveFile unless it was renamed over the target.
-        QSaveFile file(path);
-        auto failed = [&] {
-            return Exception("Cannot save " + shownName(target.path) + ": " + file.errorString().toStdString());
-        };
-        // Unbuffered: the data is written in one go, and a buffer written
-        // out later could fail without a reason.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw failed();
-        // A write that stores only part of the data reports nothing; the
-        // next one, which then stores nothing, gives the reason.
-        const QByteArray data = contents(target.format);
-        for (qint64 done = 0; done < data.size();) {
-            const qint64 written = file.write(data.constData() + done, data.size() - done);
-            if (written <= 0)
-                throw failed();
-            done += written;
-        }
-        if (!file.commit())
-            throw failed();
+        SaveWholeFile(target.path, contents(target.format));
         m_lastFormat = target.format;
         written = true;
     });
@@ -157,9 +125,16 @@ bool ResultsExport::write(const Target& target)
 QByteArray ResultsExport::contents(Format format) const
 {
     const RichEditDocument& doc = m_form.QelRichEdit1->Document();
+    const std::optional<ShownPicture> picture = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
     if (format == Format::Html) {
         // The title as ranqor-render gives it: the file's name, as it is spelled on disk.
-        return QByteArray::fromStdString(RenderHtml(doc, FileSystem::NameOf(ShownResultsFile(m_form))));
+        std::string html = RenderHtml(doc, FileSystem::NameOf(ShownResultsFile(m_form)));
+        // A picture of what the view shows goes after its text.
+        if (picture) {
+            const std::size_t end = html.rfind("</body>");
+            html.insert(end == std::string::npos ? html.size() : end, "<figure>" + picture->svg + "</figure>\n");
+        }
+        return QByteArray::fromStdString(html);
     }
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -172,7 +147,7 @@ QByteArray ResultsExport::contents(Format format) const
     writer.setPageSize(
         QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    PaintResultsPages(*m_form.QelRichEdit1, title, writer);
+    PaintResultsPages(*m_form.QelRichEdit1, title, writer, 0, 0, picture ? picture->paint : ShownPicturePainter {});
     MendPdfTextMaps(pdf);
     return pdf;
 }

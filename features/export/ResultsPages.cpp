@@ -48,6 +48,7 @@ public:
         m_headerHeight = std::ceil(header.height() * 1.75);
         const QRect paper = device.pageLayout().paintRectPixels(device.logicalDpiY());
         m_width = paper.width();
+        m_height = paper.height();
         m_rowsPerPage = std::max(1, static_cast<int>((paper.height() - m_headerHeight) / m_rowHeight));
 
         int rows = 0;
@@ -59,6 +60,13 @@ public:
     }
 
     int PageCount() const { return m_pageCount; }
+
+    // One more page after the text, drawn by `paint`.
+    void AddLastPage(const std::function<void(QPainter&, const QRectF&)>& paint)
+    {
+        m_lastPage = paint;
+        ++m_pageCount;
+    }
 
     void Paint(int first, int last)
     {
@@ -101,6 +109,11 @@ public:
                 }
                 ++row;
             }
+        }
+        if (m_lastPage && m_pageCount >= first && m_pageCount <= last) {
+            page = m_pageCount;
+            startPage();
+            m_lastPage(painter, QRectF(0, m_headerHeight, m_width, m_height - m_headerHeight));
         }
         painter.end();
     }
@@ -219,15 +232,20 @@ private:
     double m_ascent = 0;
     double m_headerHeight = 0;
     double m_width = 0;
+    double m_height = 0;
+    std::function<void(QPainter&, const QRectF&)> m_lastPage;
     int m_rowsPerPage = 1;
     int m_pageCount = 1;
 };
 
 } // namespace
 
-int PaintResultsPages(const TRichEdit& view, const QString& title, QPagedPaintDevice& device, int first, int last)
+int PaintResultsPages(const TRichEdit& view, const QString& title, QPagedPaintDevice& device, int first, int last,
+    const std::function<void(QPainter& painter, const QRectF& area)>& lastPage)
 {
     Pages pages(view, title, device);
+    if (lastPage)
+        pages.AddLastPage(lastPage);
     pages.Paint(first, last);
     return pages.PageCount();
 }

@@ -52,8 +52,9 @@ void ResultsPrint::Run()
 void ResultsPrint::Print(QPrinter& printer)
 {
     Guarded([&] {
-        PaintResultsPages(
-            *m_form.QelRichEdit1, ShownResultsName(m_form), printer, printer.fromPage(), printer.toPage());
+        const std::optional<ShownPicture> picture = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
+        PaintResultsPages(*m_form.QelRichEdit1, ShownResultsName(m_form), printer, printer.fromPage(), printer.toPage(),
+            picture ? picture->paint : ShownPicturePainter {});
         if (printer.printerState() == QPrinter::Error)
             throw Exception("The printer reported an error");
         // Printed to a PDF file, whose text a reader can take.

@@ -146,6 +146,15 @@ void TForm::AlignBottom(QWidget* control, int height)
     layoutControls();
 }
 
+void TForm::SetBottomInset(QWidget* control, int height)
+{
+    for (Placement& p : m_placements) {
+        if (p.control == control)
+            p.bottomInset = std::max(0, height);
+    }
+    layoutControls();
+}
+
 int TForm::Scaled(int value) const
 {
     return mulDiv(value, m_scaleNumerator, designTextHeight);
@@ -216,7 +225,7 @@ void TForm::layoutControls()
             p.anchors.Contains(TAnchorKind::akRight), x, cw);
         axis(p.rect.y(), p.rect.height(), h - p.client.height(), p.anchors.Contains(TAnchorKind::akTop),
             p.anchors.Contains(TAnchorKind::akBottom), y, ch);
-        p.control->setGeometry(x, y, cw, ch);
+        p.control->setGeometry(x, y, cw, std::max(0, ch - p.bottomInset));
     }
 }
 

@@ -56,6 +56,9 @@ public:
         TAnchors anchors = {TAnchorKind::akLeft, TAnchorKind::akTop}, int tabOrder = -1);
     // A control along the bottom edge across the whole client width.
     void AlignBottom(QWidget* control, int height);
+    // Takes `height` pixels off the bottom of a placed control, for something
+    // laid out below it; 0 gives it back its place exactly as placed.
+    void SetBottomInset(QWidget* control, int height);
 
     // A stored-layout length in this window's pixels (the text height ratio).
     int Scaled(int value) const;
@@ -88,6 +91,7 @@ private:
         TAnchors anchors;
         TAlign align = TAlign::alNone;
         int tabOrder = -1;
+        int bottomInset = 0;
     };
 
     // The client length for an outer length of any value: no more than the

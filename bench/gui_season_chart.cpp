@@ -1,0 +1,102 @@
+// The season chart of a long season (200 races, 200 competitors): from the
+// standings being ready to the chart painted, and the parts of that path.
+//
+//   bench_gui_season_chart [benchmark options]
+
+#include "GuiBenchmarkMain.h"
+#include "features/season/SeasonChart.h"
+#include "season/ChartData.h"
+#include "season/Standings.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kRaces = 200;
+constexpr int kCompetitors = 200;
+
+// Every competitor in every race, in an order shuffled per race; one in
+// twenty does not finish.
+const SeasonData& season()
+{
+    static const SeasonData data = [] {
+        SeasonData season;
+        season.folder = "/bench/season";
+        std::mt19937 random(2026);
+        std::vector<int> order(kCompetitors);
+        std::iota(order.begin(), order.end(), 0);
+        for (int race = 0; race < kRaces; ++race) {
+            SeasonRace& r = season.races.emplace_back();
+            r.file = "race " + std::to_string(race + 1) + ".csv";
+            std::shuffle(order.begin(), order.end(), random);
+            for (int place = 0; place < kCompetitors; ++place) {
+                SeasonEntry& entry = r.entries.emplace_back();
+                const std::string name = "Driver " + std::to_string(order[static_cast<std::size_t>(place)]);
+                entry.nameKey = "driver " + std::to_string(order[static_cast<std::size_t>(place)]);
+                entry.fieldKey = entry.nameKey;
+                entry.name = std::u32string(U"$F60") + std::u32string(name.begin(), name.end());
+                const bool finished = random() % 20 != 0;
+                if (finished)
+                    entry.position = place + 1;
+                entry.time = finished ? U"5400000" : U"DNF";
+            }
+        }
+        return season;
+    }();
+    return data;
+}
+
+const Standings& standings()
+{
+    static const Standings shown = ComputeStandings(season(), SeasonOptions {});
+    return shown;
+}
+
+void BM_ChartData(benchmark::State& state)
+{
+    SeasonOptions options;
+    options.best = static_cast<int>(state.range(0));
+    const Standings table = ComputeStandings(season(), options);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildChartData(table, options).lines.size());
+}
+BENCHMARK(BM_ChartData)->Arg(0)->Arg(15)->ArgName("best")->Unit(benchmark::kMillisecond);
+
+// Standings ready to chart painted: the data, the series and one paint of
+// the chart at the size a pane has in a maximised window.
+void BM_StandingsToChartPainted(benchmark::State& state)
+{
+    const auto kind = static_cast<ChartKind>(state.range(0));
+    const bool everyLine = state.range(1) != 0;
+    SeasonChart chart;
+    chart.resize(1100, 300);
+    chart.SetKind(kind);
+    for (auto _ : state) {
+        chart.SetData(BuildChartData(standings(), SeasonOptions {}), true);
+        if (everyLine) {
+            std::vector<std::string> keys;
+            for (const ChartLine& line : chart.Data().lines)
+                keys.push_back(line.key);
+            chart.SetShownKeys(keys);
+        }
+        const QPixmap painted = chart.grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+    state.counters["lines"] = static_cast<double>(chart.ShownKeys().size());
+}
+BENCHMARK(BM_StandingsToChartPainted)
+    ->ArgsProduct({{static_cast<int>(ChartKind::Points), static_cast<int>(ChartKind::Positions)}, {0, 1}})
+    ->ArgNames({"positions", "every_line"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunGuiBenchmarks(argc, argv);
+}

@@ -1,0 +1,407 @@
+#include "features/season/ChartPane.h"
+
+#include "controls/QelRichEdit.h"
+#include "features/season/SeasonChart.h"
+#include "features/season/SeasonStandings.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Unicode.h"
+#include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/SaveFile.h"
+#include "window/Main.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kHandleHeight = 6;
+constexpr int kLegendWidth = 190;
+constexpr int kKeyRole = Qt::UserRole;
+// The chart's size in an exported page.
+constexpr QSize kPictureSize(960, 480);
+
+QString decoded(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string encoded(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+const char* extensionOf(ChartPane::Format format)
+{
+    return format == ChartPane::Format::Png ? ".png" : ".svg";
+}
+
+std::optional<std::string> askForTarget(QWidget* parent, const std::string& suggested, ChartPane::Format format)
+{
+    const QString filter
+        = format == ChartPane::Format::Png ? QStringLiteral("PNG image (*.png)") : QStringLiteral("SVG image (*.svg)");
+    // The question about an existing file is asked once, by the save itself.
+    const QString chosen = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Save chart"), decoded(suggested), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    const QString extension = QString::fromLatin1(extensionOf(format));
+    return encoded(chosen.endsWith(extension, Qt::CaseInsensitive) ? chosen : chosen + extension);
+}
+
+QIcon swatch(TColor color)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
+    : QWidget(&form)
+    , m_form(form)
+    , m_standings(standings)
+{
+    setObjectName(QStringLiteral("ChartPane"));
+    setAccessibleName(QStringLiteral("Chart"));
+    hide();
+
+    // The saved choice; none, or a value of another type, is the default.
+    bool shown = true;
+    int height = kDefaultHeight;
+    ReadSavedSettings([&](TRegistry& registry) {
+        shown = registry.ReadBool(ShownValue);
+        height = registry.ReadInteger(HeightValue);
+    });
+    m_height = std::max(kMinimumHeight, height);
+
+    m_handle = new QWidget(this);
+    m_handle->setObjectName(QStringLiteral("ChartPaneHandle"));
+    m_handle->setFixedHeight(kHandleHeight);
+    m_handle->setCursor(Qt::SplitVCursor);
+    m_handle->installEventFilter(this);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("ChartTabs"));
+    m_tabs->addTab(QStringLiteral("Points"));
+    m_tabs->addTab(QStringLiteral("Positions"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    connect(m_tabs, &QTabBar::currentChanged, this,
+        [this](int index) { m_chart->SetKind(index == 1 ? ChartKind::Positions : ChartKind::Points); });
+
+    m_chart = new SeasonChart(this);
+    m_chart->setMinimumHeight(60);
+    m_chart->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_savePng = new QAction(QStringLiteral("Save chart as &PNG…"), this);
+    m_saveSvg = new QAction(QStringLiteral("Save chart as &SVG…"), this);
+    connect(m_savePng, &QAction::triggered, this, [this] { Guarded([this] { RunSave(Format::Png); }); });
+    connect(m_saveSvg, &QAction::triggered, this, [this] { Guarded([this] { RunSave(Format::Svg); }); });
+    m_chart->addAction(m_savePng);
+    m_chart->addAction(m_saveSvg);
+    ChooseTarget
+        = [this](const std::string& suggested, Format format) { return askForTarget(&m_form, suggested, format); };
+
+    m_legend = new QListWidget(this);
+    m_legend->setObjectName(QStringLiteral("ChartLegend"));
+    m_legend->setAccessibleName(QStringLiteral("Chart legend"));
+    m_legend->setFixedWidth(kLegendWidth);
+    m_legend->setMouseTracking(true);
+    m_legend->setUniformItemSizes(true);
+    m_legend->installEventFilter(this);
+    m_legend->viewport()->installEventFilter(this);
+    connect(m_legend, &QListWidget::itemClicked, this, &ChartPane::legendClicked);
+    connect(m_legend, &QListWidget::itemEntered, this, &ChartPane::legendEntered);
+    connect(m_chart, &SeasonChart::LinesChanged, this, &ChartPane::checkLegend);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(m_chart, 1);
+    row->addWidget(m_legend);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_handle);
+    column->addWidget(m_tabs);
+    column->addLayout(row, 1);
+
+    m_showAction = new QAction(QStringLiteral("Show c&hart"), this);
+    m_showAction->setObjectName(QStringLiteral("ShowChartAction"));
+    m_showAction->setCheckable(true);
+    m_showAction->setChecked(shown);
+    // Only standings have a chart: a file's menu stays as it was.
+    m_showAction->setVisible(false);
+    connect(m_showAction, &QAction::toggled, this, &ChartPane::applyPlace);
+    form.QelRichEdit1->addAction(m_showAction);
+
+    form.QelRichEdit1->installEventFilter(this);
+    form.QelRichEdit1->viewport()->installEventFilter(this);
+
+    connect(&standings, &SeasonStandings::StandingsShown, this, &ChartPane::standingsShown);
+    connect(&standings, &SeasonStandings::StandingsHidden, this, &ChartPane::standingsHidden);
+
+    // Export and print take the chart as the pane shows it.
+    form.PictureOfShown = [previous = form.PictureOfShown, pane = QPointer<ChartPane>(this)] {
+        if (pane && pane->m_inset > 0)
+            return std::optional<ShownPicture>(pane->picture());
+        return previous ? previous() : std::optional<ShownPicture>();
+    };
+
+    AttachHandler(form.OnSaveSettings, this, [this](TRegistry& registry) {
+        registry.WriteBool(ShownValue, WantShown());
+        registry.WriteInteger(HeightValue, m_height);
+    });
+}
+
+bool ChartPane::WantShown() const
+{
+    return m_showAction->isChecked();
+}
+
+void ChartPane::SetWantShown(bool shown)
+{
+    m_showAction->setChecked(shown);
+}
+
+void ChartPane::SetChosenHeight(int height)
+{
+    m_height = std::max(kMinimumHeight, height);
+    applyPlace();
+}
+
+void ChartPane::standingsShown(const Standings& standings, const SeasonData&, const SeasonOptions& options)
+{
+    // Another folder starts from the default lines; the same one keeps the
+    // user's choice through new races and changed options.
+    const bool anotherFolder = standings.folder != m_folder;
+    m_folder = standings.folder;
+    m_active = true;
+    m_chart->SetData(BuildChartData(standings, options), anotherFolder);
+    fillLegend();
+    m_showAction->setVisible(true);
+    applyPlace();
+    followCaret();
+}
+
+void ChartPane::standingsHidden()
+{
+    m_active = false;
+    m_showAction->setVisible(false);
+    // A file is shown: the season's chart would only hold memory now.
+    m_chart->Clear();
+    m_legend->clear();
+    applyPlace();
+}
+
+// Lays the pane out below the view, or gives the view its place back.
+void ChartPane::applyPlace()
+{
+    TQelRichEdit& view = *m_form.QelRichEdit1;
+    int inset = 0;
+    // A season without races has nothing to draw.
+    if (m_active && WantShown() && !m_chart->Data().lines.empty()) {
+        const int whole = view.height() + m_inset;
+        inset
+            = std::clamp(m_height, std::min(kMinimumHeight, whole / 2), std::max(kMinimumHeight, whole - kViewMinimum));
+        inset = std::min(inset, whole);
+    }
+    if (inset != m_inset) {
+        m_inset = inset;
+        m_form.SetBottomInset(&view, inset);
+    }
+    if (m_inset == 0) {
+        hide();
+        return;
+    }
+    setGeometry(view.x(), view.y() + view.height(), view.width(), m_inset);
+    show();
+    raise();
+}
+
+void ChartPane::fillLegend()
+{
+    const QSignalBlocker blocker(m_legend);
+    m_legend->clear();
+    const ChartData& data = m_chart->Data();
+    const std::vector<TColor>& colors = m_chart->Colors();
+    for (std::size_t i = 0; i < data.lines.size(); ++i) {
+        const ChartLine& line = data.lines[i];
+        auto* item = new QListWidgetItem(
+            swatch(colors[i]), QStringLiteral("%1. %2").arg(line.position).arg(ToQString(line.name)), m_legend);
+        item->setData(kKeyRole, QString::fromStdString(line.key));
+        item->setToolTip(QStringLiteral("Click to show or hide the line"));
+    }
+    checkLegend();
+}
+
+void ChartPane::checkLegend()
+{
+    const QSignalBlocker blocker(m_legend);
+    for (int i = 0; i < m_legend->count(); ++i) {
+        QListWidgetItem* item = m_legend->item(i);
+        const bool shown = m_chart->IsLineShown(item->data(kKeyRole).toString().toStdString());
+        item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void ChartPane::legendClicked(QListWidgetItem* item)
+{
+    const std::string key = item->data(kKeyRole).toString().toStdString();
+    m_chart->SetLineShown(key, !m_chart->IsLineShown(key));
+    if (m_chart->IsLineShown(key))
+        m_chart->SetHovered(key);
+}
+
+void ChartPane::legendEntered(QListWidgetItem* item)
+{
+    const std::string key = item->data(kKeyRole).toString().toStdString();
+    m_chart->SetHovered(m_chart->IsLineShown(key) ? std::optional(key) : std::nullopt);
+}
+
+void ChartPane::scheduleFollowCaret()
+{
+    if (m_followPending || !m_active)
+        return;
+    m_followPending = true;
+    // After the view has handled the key or click that moves the caret.
+    QMetaObject::invokeMethod(this, &ChartPane::followCaret, Qt::QueuedConnection);
+}
+
+void ChartPane::followCaret()
+{
+    m_followPending = false;
+    if (!m_active)
+        return;
+    const std::vector<int> starts = m_form.QelRichEdit1->Document().LineStarts();
+    const int caret = m_form.QelRichEdit1->CaretPosition();
+    const auto line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin()) - 1;
+    m_chart->SetHighlighted(line >= 0 ? m_standings.KeyAtLine(line) : std::nullopt);
+}
+
+ShownPicture ChartPane::picture() const
+{
+    ShownPicture picture;
+    const QByteArray svg = m_chart->Svg(kPictureSize);
+    // An element in a page, not a document of its own.
+    const qsizetype start = svg.indexOf("<svg");
+    picture.svg = svg.mid(start < 0 ? 0 : start).toStdString();
+    picture.paint = [chart = QPointer<SeasonChart>(m_chart)](QPainter& painter, const QRectF& area) {
+        if (!chart)
+            return;
+        // The page's width, and the chart's own proportions.
+        const double height = std::min(area.height(), area.width() * kPictureSize.height() / kPictureSize.width());
+        chart->Paint(painter, QRectF(area.topLeft(), QSizeF(area.width(), height)));
+    };
+    return picture;
+}
+
+std::string ChartPane::Suggested(Format format) const
+{
+    std::string folder = m_folder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string kind = m_chart->Kind() == ChartKind::Points ? "-points" : "-positions";
+    return FileSystem::Join(FileSystem::ParentOf(folder), FileSystem::NameOf(folder) + kind + extensionOf(format));
+}
+
+bool ChartPane::Save(const std::string& path, Format format, QSize size)
+{
+    return !RefusedReplacing(path) && write(path, format, size);
+}
+
+void ChartPane::RunSave(Format format)
+{
+    std::optional<std::string> target = ChooseTarget(Suggested(format), format);
+    // "No" to replacing a file goes back to the dialog with the name kept.
+    while (target && RefusedReplacing(*target))
+        target = ChooseTarget(*target, format);
+    if (target)
+        write(*target, format, {});
+}
+
+bool ChartPane::write(const std::string& path, Format format, QSize size) const
+{
+    bool written = false;
+    Guarded([&] {
+        if (size.isEmpty())
+            size = m_chart->size();
+        QByteArray data;
+        if (format == Format::Svg) {
+            data = m_chart->Svg(size);
+        } else {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            m_chart->Image(size).save(&buffer, "PNG");
+        }
+        SaveWholeFile(path, data);
+        written = true;
+    });
+    return written;
+}
+
+bool ChartPane::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* view = m_form.QelRichEdit1;
+    if (watched == view) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            // The window was laid out again: fit the pane to the view's new place.
+            if (m_inset > 0 || (m_active && WantShown()))
+                QMetaObject::invokeMethod(this, &ChartPane::applyPlace, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress) {
+            scheduleFollowCaret();
+        }
+    } else if (watched == m_form.QelRichEdit1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+            || event->type() == QEvent::MouseButtonRelease)
+            scheduleFollowCaret();
+    } else if (watched == m_handle) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_dragFrom = static_cast<int>(mouse->globalPosition().y());
+                m_dragHeight = m_inset;
+            }
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (m_dragFrom) {
+                const int y = static_cast<int>(static_cast<QMouseEvent*>(event)->globalPosition().y());
+                const int whole = view->height() + m_inset;
+                m_height = std::clamp(
+                    m_dragHeight - (y - *m_dragFrom), kMinimumHeight, std::max(kMinimumHeight, whole - kViewMinimum));
+                applyPlace();
+            }
+            return true;
+        case QEvent::MouseButtonRelease:
+            m_dragFrom.reset();
+            return true;
+        default:
+            break;
+        }
+    } else if (watched == m_legend->viewport() && event->type() == QEvent::Leave) {
+        m_chart->SetHovered(std::nullopt);
+    } else if (watched == m_legend && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && m_legend->currentItem()) {
+            legendClicked(m_legend->currentItem());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

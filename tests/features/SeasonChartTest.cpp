@@ -1,0 +1,375 @@
+// The season's chart below the standings: where the pane goes and goes away,
+// its saved state, the legend, hover and the table's highlight, live
+// updates, and the saved pictures.
+
+#include "features/season/SeasonChart.h"
+
+#include "controls/QelRichEdit.h"
+#include "features/export/ResultsExport.h"
+#include "features/follow/FileFollower.h"
+#include "features/season/ChartPane.h"
+#include "features/season/SeasonStandings.h"
+#include "platform/widgets/Question.h"
+#include "support/Process.h"
+#include "widgets/Input.h"
+#include "window/SettingsFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QTabBar>
+
+namespace {
+
+// Bob leads on f1 points; Cy did not finish the first race; Dee starts late.
+const std::string kRace1 = "1,60000,A,$F00Ann\r\n2,61000,B,Bob\r\n3,DNF,C,Cy\r\n";
+const std::string kRace2 = "1,60000,B,Bob\r\n2,61000,A,$F00Ann\r\n3,62000,D,Dee\r\n";
+const std::string kRace3 = "1,60000,B,Bob\r\n2,61000,C,Cy\r\n3,62000,A,$F00Ann\r\n";
+
+std::uint32_t dword(const SettingsValue* value)
+{
+    if (!value || value->type != REG_DWORD || value->data.size() != 4)
+        return 0xFFFFFFFF;
+    std::uint32_t n = 0;
+    for (int i = 3; i >= 0; --i)
+        n = n * 256 + static_cast<unsigned char>(value->data[static_cast<std::size_t>(i)]);
+    return n;
+}
+
+class SeasonChartTest : public SettingsFixture {
+protected:
+    std::string Season()
+    {
+        if (m_season.empty()) {
+            m_season = tmp.MakeDir("2026");
+            tmp.MakeFile("2026/r1.csv", kRace1);
+            tmp.MakeFile("2026/r2.csv", kRace2);
+            tmp.MakeFile("2026/r3.csv", kRace3);
+        }
+        return m_season;
+    }
+
+    // A run of the program in the season folder, attached as start-up does.
+    ChartPane& StartWindow()
+    {
+        TForm1& form = Start(Season());
+        form.resize(900, 640);
+        auto* follower = new FileFollower(form);
+        standings = new SeasonStandings(form, follower->ReloadAction());
+        pane = new ChartPane(form, *standings);
+        exporter = new ResultsExport(form);
+        QObject::connect(standings, &SeasonStandings::StandingsShown, standings, [this] { ++shown; });
+        form.show();
+        EXPECT_TRUE(Input::Activate(&form));
+        QApplication::processEvents();
+        return *pane;
+    }
+
+    // Ctrl+T, and the chart once the standings are read.
+    void ShowStandings()
+    {
+        const int before = shown;
+        Input::Key(Form1, Qt::Key_T, {}, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return shown > before; }));
+        Settle();
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    template <class Done> static bool WaitFor(Done done, int ms = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+
+    static TQelRichEdit& View() { return *Form1->QelRichEdit1; }
+
+    void ChooseFile(const std::string& name)
+    {
+        TQelFileListBox* list = Form1->QelFileListBox1;
+        const auto found = list->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name << " is not listed";
+        Input::Click(list->viewport(), list->visualItemRect(found.front()).center());
+        Settle();
+    }
+
+    // Clicks the legend's entry of `key`.
+    void ClickLegend(const std::string& key)
+    {
+        QListWidget& legend = pane->Legend();
+        for (int i = 0; i < legend.count(); ++i) {
+            if (legend.item(i)->data(Qt::UserRole).toString().toStdString() == key) {
+                legend.scrollToItem(legend.item(i));
+                Input::Click(legend.viewport(), legend.visualItemRect(legend.item(i)).center());
+                Settle();
+                return;
+            }
+        }
+        FAIL() << key << " is not in the legend";
+    }
+
+    SeasonStandings* standings = nullptr;
+    ChartPane* pane = nullptr;
+    ResultsExport* exporter = nullptr;
+    int shown = 0;
+
+private:
+    std::string m_season;
+};
+
+TEST_F(SeasonChartTest, PaneTakesTheViewsBottomAndGivesItBackExactlyForAFile)
+{
+    StartWindow();
+    const QRect asPlaced = View().geometry();
+    ShowStandings();
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_TRUE(pane->ShowAction()->isVisible());
+    const QRect view = View().geometry();
+    EXPECT_EQ(view.top(), asPlaced.top());
+    EXPECT_EQ(view.width(), asPlaced.width());
+    EXPECT_EQ(pane->geometry().top(), view.bottom() + 1);
+    EXPECT_EQ(pane->geometry().bottom(), asPlaced.bottom());
+    EXPECT_EQ(pane->height(), ChartPane::kDefaultHeight);
+
+    // The window grows: the pane keeps its height, the view takes the rest.
+    Form1->resize(Form1->width() + 40, Form1->height() + 100);
+    Settle();
+    EXPECT_EQ(pane->height(), ChartPane::kDefaultHeight);
+    EXPECT_EQ(pane->geometry().bottom(), View().geometry().bottom() + pane->height());
+
+    ChooseFile("r1.csv");
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(pane->ShowAction()->isVisible());
+    Form1->resize(Form1->width() - 40, Form1->height() - 100);
+    Settle();
+    EXPECT_EQ(View().geometry(), asPlaced);
+}
+
+TEST_F(SeasonChartTest, ShowChartChoiceAndHeightSurviveARestart)
+{
+    StartWindow();
+    const QRect asPlaced = View().geometry();
+    ShowStandings();
+    // Dragging the pane's top edge up makes it taller.
+    QWidget* handle = pane->findChild<QWidget*>(QStringLiteral("ChartPaneHandle"));
+    ASSERT_NE(handle, nullptr);
+    const QPoint grip = handle->rect().center();
+    Input::Send(handle, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    Input::Send(handle, QEvent::MouseMove, grip - QPoint(0, 60), Qt::LeftButton);
+    Input::Send(handle, QEvent::MouseButtonRelease, grip - QPoint(0, 60), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(pane->height(), ChartPane::kDefaultHeight + 60);
+    EXPECT_EQ(View().height() + pane->height(), asPlaced.height());
+
+    pane->ShowAction()->trigger();
+    Settle();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(View().geometry(), asPlaced);
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(dword(Stored(ChartPane::ShownValue)), 0u);
+    EXPECT_EQ(dword(Stored(ChartPane::HeightValue)), static_cast<std::uint32_t>(ChartPane::kDefaultHeight + 60));
+
+    StartWindow();
+    ShowStandings();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(pane->ShowAction()->isChecked());
+    pane->ShowAction()->trigger();
+    Settle();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->height(), ChartPane::kDefaultHeight + 60);
+}
+
+TEST_F(SeasonChartTest, LegendAddsAndRemovesLinesAndTheirHoverDimsTheOthers)
+{
+    StartWindow();
+    ShowStandings();
+    SeasonChart& chart = pane->Chart();
+    EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy", "dee"}));
+    EXPECT_EQ(pane->Legend().count(), 4);
+
+    ClickLegend("cy");
+    EXPECT_EQ(chart.SeriesOf("cy"), nullptr);
+    EXPECT_EQ(pane->Legend().item(2)->checkState(), Qt::Unchecked);
+    ClickLegend("cy");
+    ASSERT_NE(chart.SeriesOf("cy"), nullptr);
+    EXPECT_EQ(pane->Legend().item(2)->checkState(), Qt::Checked);
+
+    // The pointer over a legend entry: that line forward, the others faint.
+    QListWidget& legend = pane->Legend();
+    Input::Send(legend.viewport(), QEvent::MouseMove, legend.visualItemRect(legend.item(0)).center(), Qt::NoButton);
+    Settle();
+    EXPECT_EQ(chart.Hovered(), std::optional<std::string>("bob"));
+    EXPECT_EQ(chart.SeriesOf("bob")->pen().color().alpha(), 255);
+    EXPECT_LT(chart.SeriesOf("ann")->pen().color().alpha(), 100);
+    EXPECT_EQ(chart.chart()->series().back(), chart.SeriesOf("bob"));
+    // Removing the line under the pointer leaves nothing dimmed.
+    ClickLegend("bob");
+    EXPECT_EQ(chart.SeriesOf("bob"), nullptr);
+    EXPECT_EQ(chart.SeriesOf("ann")->pen().color().alpha(), 255);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(legend.viewport(), &leave);
+    Settle();
+    EXPECT_EQ(chart.Hovered(), std::nullopt);
+    EXPECT_EQ(chart.SeriesOf("ann")->pen().color().alpha(), 255);
+}
+
+TEST_F(SeasonChartTest, PointerOnALineDimsTheOthers)
+{
+    StartWindow();
+    ShowStandings();
+    SeasonChart& chart = pane->Chart();
+    QLineSeries* ann = chart.SeriesOf("ann");
+    ASSERT_NE(ann, nullptr);
+    // Ann's line half way between the first two races, in the view's pixels.
+    const QPointF between = (ann->at(0) + ann->at(1)) / 2;
+    const QPoint at = chart.mapFromScene(chart.chart()->mapToPosition(between, ann));
+    Input::Send(chart.viewport(), QEvent::MouseMove, at + QPoint(0, 30), Qt::NoButton);
+    Input::Send(chart.viewport(), QEvent::MouseMove, at, Qt::NoButton);
+    Settle();
+    EXPECT_EQ(chart.Hovered(), std::optional<std::string>("ann"));
+    EXPECT_LT(chart.SeriesOf("bob")->pen().color().alpha(), 100);
+    // Off every line, at the chart's corner.
+    Input::Send(chart.viewport(), QEvent::MouseMove, QPoint(3, 3), Qt::NoButton);
+    Settle();
+    EXPECT_EQ(chart.Hovered(), std::nullopt);
+    EXPECT_EQ(chart.SeriesOf("bob")->pen().color().alpha(), 255);
+}
+
+TEST_F(SeasonChartTest, CaretOnATableRowHighlightsThatCompetitor)
+{
+    StartWindow();
+    ShowStandings();
+    // Click into the line of the table that names Cy.
+    const std::u32string& text = View().Document().Text();
+    const std::size_t cy = text.find(U"Cy");
+    ASSERT_NE(cy, std::u32string::npos);
+    Input::Click(View().viewport(), View().CharacterRect(static_cast<int>(cy)).center());
+    Settle();
+    EXPECT_EQ(pane->Chart().Highlighted(), std::optional<std::string>("cy"));
+    EXPECT_GT(pane->Chart().SeriesOf("cy")->pen().widthF(), pane->Chart().SeriesOf("bob")->pen().widthF());
+    // A line that is no row: nobody.
+    Input::Click(View().viewport(), View().CharacterRect(0).center());
+    Settle();
+    EXPECT_EQ(pane->Chart().Highlighted(), std::nullopt);
+}
+
+TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)
+{
+    StartWindow();
+    ShowStandings();
+    SeasonChart& chart = pane->Chart();
+    EXPECT_EQ(chart.accessibleName(), QStringLiteral("Season chart"));
+    EXPECT_EQ(chart.accessibleDescription().toStdString(),
+        "Points after 3 races: Bob leads with 68, Ann second with 58, Cy third with 18");
+    ClickLegend("dee"); // the user's choice outlives the update
+    const int before = shown;
+    tmp.MakeFile("2026/r4.csv", "1,60000,C,Cy\r\n2,61000,B,Bob\r\n3,62000,A,$F00Ann\r\n4,63000,D,Dee\r\n");
+    ASSERT_TRUE(WaitFor([&] { return shown > before; }, 5000));
+    Settle();
+    ASSERT_EQ(chart.Data().races.size(), 4u);
+    EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy"}));
+    for (const std::string& key : chart.ShownKeys())
+        EXPECT_EQ(chart.SeriesOf(key)->count(), 4) << key;
+    EXPECT_EQ(chart.accessibleDescription().toStdString(),
+        "Points after 4 races: Bob leads with 86, Ann second with 73, Cy third with 43");
+
+    pane->Tabs().setCurrentIndex(1);
+    EXPECT_EQ(chart.Kind(), ChartKind::Positions);
+    EXPECT_EQ(chart.accessibleDescription().toStdString(), "Positions after 4 races: Bob leads, Ann second, Cy third");
+}
+
+TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
+{
+    StartWindow();
+    ShowStandings();
+    EXPECT_EQ(pane->Suggested(ChartPane::Format::Svg), tmp.Path("2026-points.svg"));
+
+    const std::string svg = tmp.Path("chart.svg");
+    ASSERT_TRUE(pane->Save(svg, ChartPane::Format::Svg, QSize(640, 360)));
+    const ProcessOutcome lint
+        = RunProcess(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QString::fromStdString(svg)});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err;
+    QFile file(QString::fromStdString(svg));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved.contains("width=\"") && saved.contains("viewBox=\"0 0 640 360\"")) << saved.left(400).data();
+    EXPECT_TRUE(saved.contains("Points after 3 races: Bob leads with 68"));
+
+    const std::string png = tmp.Path("chart.png");
+    ASSERT_TRUE(pane->Save(png, ChartPane::Format::Png, QSize(800, 450)));
+    const QImage image(QString::fromStdString(png));
+    EXPECT_EQ(image.size(), QSize(800, 450));
+    // Drawn on white, with Ann's own red somewhere on it.
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; ++y) {
+        for (int x = 0; x < image.width() && !red; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red = c.red() > 200 && c.green() < 40 && c.blue() < 40;
+        }
+    }
+    EXPECT_TRUE(red);
+
+    // No to replacing keeps the file as it was; yes replaces it.
+    const auto previous = SetQuestionAnswerer([](const std::string&) { return false; });
+    EXPECT_FALSE(pane->Save(png, ChartPane::Format::Png, QSize(100, 50)));
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(800, 450));
+    SetQuestionAnswerer([](const std::string&) { return true; });
+    EXPECT_TRUE(pane->Save(png, ChartPane::Format::Png, QSize(100, 50)));
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(100, 50));
+    SetQuestionAnswerer(previous);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SeasonChartTest, ExportAddsTheChartShownAfterTheTable)
+{
+    StartWindow();
+    ShowStandings();
+    const std::string html = tmp.Path("standings.html");
+    ASSERT_TRUE(exporter->Export({html, ResultsExport::Format::Html}));
+    QFile page(QString::fromStdString(html));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray text = page.readAll();
+    const qsizetype svg = text.indexOf("<svg");
+    ASSERT_GE(svg, 0);
+    EXPECT_LT(text.indexOf("Bob"), svg);
+    EXPECT_LT(svg, text.indexOf("</svg>"));
+    EXPECT_LT(text.indexOf("</svg>"), text.indexOf("</body>"));
+    EXPECT_EQ(text.indexOf("<?xml"), -1);
+
+    // The PDF: the table's page, then the chart's own with its summary.
+    const std::string pdf = tmp.Path("standings.pdf");
+    ASSERT_TRUE(exporter->Export({pdf, ResultsExport::Format::Pdf}));
+    const ProcessOutcome read = RunProcess(QStringLiteral("pdftotext"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QString::fromStdString(pdf),
+            QStringLiteral("-")});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    QStringList pages = QString::fromUtf8(read.out).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    while (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.pop_back();
+    ASSERT_EQ(pages.size(), 2) << read.out;
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1 of 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 2 of 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Bob leads with 68"))) << pages[1].toStdString();
+
+    // Hidden, the chart is not exported.
+    pane->ShowAction()->trigger();
+    Settle();
+    ASSERT_TRUE(exporter->Export({tmp.Path("plain.html"), ResultsExport::Format::Html}));
+    QFile plain(QString::fromStdString(tmp.Path("plain.html")));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(plain.readAll().contains("<svg"));
+}
+
+} // namespace

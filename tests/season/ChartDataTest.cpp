@@ -1,0 +1,301 @@
+#include "season/ChartData.h"
+
+#include "platform/core/Unicode.h"
+#include "support/CaseNames.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+
+namespace {
+
+struct Start {
+    const char* name; // with markup; its key is the name folded to lower case
+    std::optional<int> place;
+};
+
+SeasonData seasonOf(const std::vector<std::pair<const char*, std::vector<Start>>>& races)
+{
+    SeasonData season;
+    season.folder = "/races/2026";
+    for (const auto& [file, starts] : races) {
+        SeasonRace& race = season.races.emplace_back();
+        race.file = file;
+        for (const Start& start : starts) {
+            SeasonEntry& entry = race.entries.emplace_back();
+            entry.name = FromUtf8(start.name);
+            std::string key;
+            for (char c : std::string(start.name))
+                if (c != '$')
+                    key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            entry.nameKey = key;
+            entry.fieldKey = key;
+            entry.position = start.place;
+            entry.time = start.place ? U"60000" : U"DNF";
+        }
+    }
+    return season;
+}
+
+ChartData chartOf(const SeasonData& season, SeasonOptions options = {})
+{
+    return BuildChartData(ComputeStandings(season, options), options);
+}
+
+const ChartLine& lineOf(const ChartData& chart, const std::string& key)
+{
+    for (const ChartLine& line : chart.lines)
+        if (line.key == key)
+            return line;
+    throw std::runtime_error("no line for " + key);
+}
+
+// Totals and positions after each race, none before the first start.
+std::vector<std::optional<std::pair<int, int>>> trackOf(const ChartLine& line)
+{
+    std::vector<std::optional<std::pair<int, int>>> track;
+    for (const std::optional<ChartPoint>& point : line.after)
+        track.push_back(point ? std::optional(std::pair(point->points, point->position)) : std::nullopt);
+    return track;
+}
+
+using Track = std::vector<std::optional<std::pair<int, int>>>;
+
+// Ann and Bea swap wins; Cid joins at the second race and never finishes
+// better than third; Dan does not finish the last race.
+SeasonData threeRaces()
+{
+    return seasonOf({
+        {"r1.csv", {{"Ann", 1}, {"Bea", 2}, {"Dan", 3}}},
+        {"r2.csv", {{"Bea", 1}, {"Ann", 2}, {"Cid", 3}, {"Dan", 4}}},
+        {"R3.CSV", {{"Ann", 1}, {"Bea", 2}, {"Cid", 3}, {"Dan", std::nullopt}}},
+    });
+}
+
+TEST(ChartData, TotalsAndPositionsAfterEachRace)
+{
+    const ChartData chart = chartOf(threeRaces());
+    EXPECT_EQ(chart.races, (std::vector<std::string> {"r1", "r2", "R3"}));
+    EXPECT_EQ(trackOf(lineOf(chart, "ann")), (Track {{{25, 1}}, {{43, 1}}, {{68, 1}}}));
+    // Level with Ann after the second race on points, wins and seconds: the
+    // lead is shared.
+    EXPECT_EQ(trackOf(lineOf(chart, "bea")), (Track {{{18, 2}}, {{43, 1}}, {{61, 2}}}));
+    EXPECT_EQ(trackOf(lineOf(chart, "cid")), (Track {std::nullopt, {{15, 4}}, {{30, 3}}}));
+    EXPECT_EQ(trackOf(lineOf(chart, "dan")), (Track {{{15, 3}}, {{27, 3}}, {{27, 4}}}));
+}
+
+TEST(ChartData, DroppedResultsLeaveTheTotalAsTheStandingsCountIt)
+{
+    SeasonOptions best2;
+    best2.best = 2;
+    const ChartData chart = chartOf(threeRaces(), best2);
+    // Ann's third result replaces her second once it is among her best two.
+    EXPECT_EQ(trackOf(lineOf(chart, "ann")), (Track {{{25, 1}}, {{43, 1}}, {{50, 1}}}));
+    // Bea keeps her earlier 18 of two equal scores: the last race is not counted.
+    EXPECT_EQ(trackOf(lineOf(chart, "bea")), (Track {{{18, 2}}, {{43, 1}}, {{43, 2}}}));
+    EXPECT_EQ(ChartPointText(chart, lineOf(chart, "bea"), 2),
+        "Bea\nR3: place 2, 18 points (not counted)\nTotal 43, position 2");
+    EXPECT_EQ(
+        ChartPointText(chart, lineOf(chart, "dan"), 2), "Dan\nR3: not classified, 0 points\nTotal 27, position 4");
+    EXPECT_EQ(ChartPointText(chart, lineOf(chart, "cid"), 0), "Cid\nr1: did not start");
+}
+
+TEST(ChartData, AfterRaceKEndsTheChartThere)
+{
+    SeasonOptions after2;
+    after2.after = 2;
+    const ChartData chart = chartOf(threeRaces(), after2);
+    EXPECT_EQ(chart.races, (std::vector<std::string> {"r1", "r2"}));
+    EXPECT_EQ(trackOf(lineOf(chart, "ann")), (Track {{{25, 1}}, {{43, 1}}}));
+    EXPECT_EQ(trackOf(lineOf(chart, "cid")), (Track {std::nullopt, {{15, 4}}}));
+    EXPECT_EQ(ChartSummary(chart, ChartKind::Points),
+        "Points after 2 races: Ann shares the lead with 43, Bea shares the lead with 43, Dan third with 27");
+}
+
+TEST(ChartData, SummaryNamesTheLeaderAndWhoFollows)
+{
+    const ChartData chart = chartOf(threeRaces());
+    EXPECT_EQ(ChartSummary(chart, ChartKind::Points),
+        "Points after 3 races: Ann leads with 68, Bea second with 61, Cid third with 30");
+    EXPECT_EQ(ChartSummary(chart, ChartKind::Positions), "Positions after 3 races: Ann leads, Bea second, Cid third");
+    EXPECT_EQ(ChartSummary(chartOf(seasonOf({})), ChartKind::Points), "Points: no races to chart");
+    const ChartData one = chartOf(seasonOf({{"only.csv", {{"Zoë", 1}}}}));
+    EXPECT_EQ(ChartSummary(one, ChartKind::Points), "Points after 1 race: Zoë leads with 25");
+}
+
+TEST(ChartData, TheFirstTenOfTheStandingsAreShownByDefault)
+{
+    std::vector<Start> starts;
+    static const char* const names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+    for (int i = 0; i < 12; ++i)
+        starts.push_back({names[11 - i], i + 1});
+    const ChartData chart = chartOf(seasonOf({{"r1.csv", starts}}));
+    EXPECT_EQ(DefaultChartKeys(chart), (std::vector<std::string> {"l", "k", "j", "i", "h", "g", "f", "e", "d", "c"}));
+}
+
+// A season drawn at random: late starters, shared places, non-finishes,
+// places past the points and records without a key.
+SeasonData randomSeason(unsigned seed)
+{
+    std::mt19937 random(seed);
+    SeasonData season;
+    season.folder = "/races/random";
+    for (int r = 0; r < 14; ++r) {
+        SeasonRace& race = season.races.emplace_back();
+        race.file = "r" + std::to_string(r + 1) + ".csv";
+        const int field = 3 + static_cast<int>(random() % 10);
+        for (int i = 0; i < field; ++i) {
+            SeasonEntry& entry = race.entries.emplace_back();
+            const int who = static_cast<int>(random() % std::min(20, 4 + 2 * r));
+            entry.nameKey = random() % 40 == 0 ? "" : "c" + std::to_string(who);
+            entry.fieldKey = "team" + std::to_string(who % 5);
+            entry.name = FromUtf8("C" + std::to_string(who));
+            if (random() % 8 != 0)
+                entry.position = 1 + static_cast<int>(random() % static_cast<unsigned>(field + 2));
+            entry.time = entry.position ? U"1000" : U"DNF";
+        }
+    }
+    return season;
+}
+
+struct AgreementCase {
+    const char* what;
+    const char* points;
+    int best;
+    MatchBy by;
+    unsigned seed;
+};
+
+class ChartAgreement : public testing::TestWithParam<AgreementCase> { };
+
+// The chart ranks the races one by one itself; after every race it must say
+// what the standings cut there say.
+TEST_P(ChartAgreement, EveryRaceAsTheStandingsCutThere)
+{
+    const AgreementCase& c = GetParam();
+    const SeasonData season = randomSeason(c.seed);
+    SeasonOptions options;
+    options.points = *ParsePointsScheme(c.points);
+    options.best = c.best;
+    options.by = c.by;
+    const ChartData chart = chartOf(season, options);
+    ASSERT_EQ(chart.races.size(), season.races.size());
+    for (std::size_t race = 0; race < season.races.size(); ++race) {
+        SeasonOptions cut = options;
+        cut.after = static_cast<int>(race) + 1;
+        const Standings after = ComputeStandings(season, cut);
+        std::size_t present = 0;
+        for (const ChartLine& line : chart.lines)
+            present += line.after[race].has_value();
+        EXPECT_EQ(present, after.rows.size()) << "after race " << race + 1;
+        for (const StandingsRow& row : after.rows) {
+            const std::optional<ChartPoint>& point = lineOf(chart, row.key).after[race];
+            ASSERT_TRUE(point) << row.key << " after race " << race + 1;
+            EXPECT_EQ(std::pair(point->points, point->position), std::pair(row.points, row.position))
+                << row.key << " after race " << race + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartData, ChartAgreement,
+    testing::Values(AgreementCase {"f1 every race", "f1", 0, MatchBy::Name, 1},
+        AgreementCase {"f1 best 3", "f1", 3, MatchBy::Name, 2},
+        AgreementCase {"linear best 5", "linear", 5, MatchBy::Name, 3},
+        AgreementCase {"flat points by field", "1,1,1", 0, MatchBy::Field, 4},
+        AgreementCase {"indycar best 1", "indycar", 1, MatchBy::Name, 5}),
+    [](const testing::TestParamInfo<AgreementCase>& info) { return CaseName(info.param.what); });
+
+struct LabelCase {
+    std::string file;
+    std::string label;
+};
+
+class RaceLabels : public testing::TestWithParam<LabelCase> { };
+
+TEST_P(RaceLabels, DropOnlyTheCsvEnding)
+{
+    EXPECT_EQ(RaceLabel(GetParam().file), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartData, RaceLabels,
+    testing::Values(LabelCase {"r1.csv", "r1"}, LabelCase {"Race 3.CSV", "Race 3"}, LabelCase {"a.csv.csv", "a.csv"},
+        LabelCase {"notes.txt", "notes.txt"}, LabelCase {".csv", ".csv"}),
+    [](const testing::TestParamInfo<LabelCase>& info) { return SpelledOut(info.param.file); });
+
+constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kDarkGrey = 0x303030;
+
+TEST(ChartColors, ContrastRatioIsWcags)
+{
+    EXPECT_DOUBLE_EQ(ContrastRatio(clBlack, kWhite), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(kWhite, clBlack), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(0x123456, 0x123456), 1.0);
+    // #777777 on white: the well-known 4.48.
+    EXPECT_NEAR(ContrastRatio(0x777777, kWhite), 4.48, 0.005);
+    // Pure red on white: 4.0; green weighs most.
+    EXPECT_NEAR(ContrastRatio(clRed, kWhite), 4.0, 0.005);
+    EXPECT_NEAR(ContrastRatio(clLime, clBlack), 15.3, 0.005);
+}
+
+TEST(ChartColors, ThePaletteReadsOnLightAndOnDark)
+{
+    for (TColor color : ChartPalette()) {
+        EXPECT_GE(ContrastRatio(color, kWhite), 3.0) << std::hex << color;
+        EXPECT_GE(ContrastRatio(color, kDarkGrey), 3.0) << std::hex << color;
+    }
+}
+
+struct MarkupCase {
+    const char* markup;
+    std::optional<TColor> color;
+};
+
+class FirstMarkupColors : public testing::TestWithParam<MarkupCase> { };
+
+TEST_P(FirstMarkupColors, AsTheViewDrawsTheName)
+{
+    EXPECT_EQ(FirstMarkupColor(FromUtf8(GetParam().markup)), GetParam().color);
+}
+
+// The view's colour codes: each hexadecimal digit times 15.
+INSTANTIATE_TEST_SUITE_P(ChartColors, FirstMarkupColors,
+    testing::Values(MarkupCase {"$F00Zoë", 0x0000E1}, MarkupCase {"Zoë", std::nullopt},
+        MarkupCase {"$$F00Zoë", std::nullopt}, MarkupCase {"Zoë$F00", std::nullopt},
+        MarkupCase {"$F00 $0F0Zoë", 0x00E100}, MarkupCase {"Zoë $00FRuiz", 0xE10000},
+        MarkupCase {"$X00Zoë", std::nullopt}, MarkupCase {"$gZoë", clBlack}),
+    [](const testing::TestParamInfo<MarkupCase>& info) { return SpelledOut(info.param.markup); });
+
+TEST(ChartColors, OwnColourOnlyWhereItStandsOut)
+{
+    // Yellow is lost on white, navy on dark grey; orange reads on both; a
+    // name without colours always takes the palette's next colour.
+    const ChartData chart
+        = chartOf(seasonOf({{"r1.csv", {{"$FF0Yan", 1}, {"$008Nav", 2}, {"$F60Ora", 3}, {"Pla", 4}}}}));
+    const std::vector<TColor>& palette = ChartPalette();
+    constexpr TColor yellow = 0x00E1E1, navy = 0x780000, orange = 0x005AE1;
+    EXPECT_EQ(LineColors(chart, kWhite), (std::vector<TColor> {palette[0], navy, orange, palette[1]}));
+    EXPECT_EQ(LineColors(chart, kDarkGrey), (std::vector<TColor> {yellow, palette[0], orange, palette[1]}));
+}
+
+TEST(ChartColors, ALineKeepsItsColourWhenTheOrderChanges)
+{
+    // Plain names all take palette colours; points that grow with the place
+    // turn the order round.
+    const SeasonData season = seasonOf(
+        {{"r1.csv", {{"Dan", 1}, {"Ann", 2}, {"Bea", 3}}}, {"r2.csv", {{"Dan", 1}, {"Ann", 2}, {"Bea", 3}}}});
+    SeasonOptions upsideDown;
+    upsideDown.points = *ParsePointsScheme("1,5,9");
+    auto colourOf = [](const ChartData& chart) {
+        std::map<std::string, TColor> byKey;
+        const std::vector<TColor> colors = LineColors(chart, kWhite);
+        for (std::size_t i = 0; i < chart.lines.size(); ++i)
+            byKey[chart.lines[i].key] = colors[i];
+        return byKey;
+    };
+    const ChartData f1 = chartOf(season);
+    const ChartData flat = chartOf(season, upsideDown);
+    ASSERT_NE(f1.lines.front().key, flat.lines.front().key);
+    EXPECT_EQ(colourOf(f1), colourOf(flat));
+}
+
+} // namespace
