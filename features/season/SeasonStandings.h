@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/season/FolderWrites.h"
 #include "platform/core/FolderWatch.h"
+#include "platform/core/FolderWrites.h"
 #include "season/Season.h"
 #include "season/Standings.h"
 

@@ -117,7 +117,13 @@ const char* ChoiceShortName(EncodingChoice choice)
 // "cp1251", "latin2", "utf8", "koi8r", ...); empty for a name it lacks.
 std::string icuConverterName(std::string_view name)
 {
-    if (name.empty() || name.size() > 64 || name.find('\0') != std::string_view::npos)
+    // ICU compares names ignoring what is not a letter or digit, so only the
+    // characters encoding names are made of reach it: "utf\u202E8" is no name.
+    const auto nameCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+            || c == '.' || c == ':' || c == '+';
+    };
+    if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), nameCharacter))
         return {};
     UErrorCode error = U_ZERO_ERROR;
     const char* converter = ucnv_getAlias(std::string(name).c_str(), 0, &error);

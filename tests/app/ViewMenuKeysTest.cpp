@@ -57,7 +57,7 @@ protected:
     {
         QString keys;
         for (const QAction* action : menu.actions()) {
-            if (action->isSeparator())
+            if (action->isSeparator() || !action->isVisible())
                 continue;
             const QString text = action->text();
             const qsizetype amp = text.indexOf(QLatin1Char('&'));
@@ -74,7 +74,8 @@ protected:
 
 // Every entry of the view's menu and of its Encoding submenu has an
 // underlined letter of its own, and typing it while the menu is up chooses
-// the entry. S, O and H stay free for the season's entries.
+// the entry. Standings options and Show chart come up only while standings
+// are shown.
 TEST_F(ViewMenuKeysTest, EveryEntryHasADistinctAccessKeyThatChoosesIt)
 {
     QString keys, encodingKeys;
@@ -83,8 +84,8 @@ TEST_F(ViewMenuKeysTest, EveryEntryHasADistinctAccessKeyThatChoosesIt)
         Input::Keystroke(&menu, Qt::Key_Escape);
         return false;
     });
-    // Copy, Select All, Find, Export, Print, Reload, Follow changes, Encoding, Show gaps.
-    EXPECT_EQ(keys.toStdString(), "CAFEPRLNG");
+    // Copy, Select All, Find, Export, Print, Reload, Follow changes, Encoding, Show gaps, Season standings.
+    EXPECT_EQ(keys.toStdString(), "CAFEPRLNGS");
 
     // G: Show gaps, turned on.
     WithMenu([&](QMenu& menu) {

@@ -227,7 +227,9 @@ TEST(EncodingChoiceNames, CommandLineNamesAndTheirAliasesAreTakenInAnyLetterCase
         EXPECT_EQ(choice, expected) << name;
     }
     // Names of encodings the program does not offer, and no names at all.
-    for (const char* unknown : {"", "latin1", "shift_jis", "utf-32", "no such"}) {
+    // ICU alone would take "utf 8" and "utf\u202E8" for "utf8": it skips what
+    // is not a letter or digit.
+    for (const char* unknown : {"", "latin1", "shift_jis", "utf-32", "no such", "utf 8", "utf\u202E8", "utf\t8"}) {
         EncodingChoice choice = EncodingChoice::Utf8;
         EXPECT_FALSE(ChoiceFromName(unknown, choice)) << unknown;
         EXPECT_EQ(choice, EncodingChoice::Utf8) << unknown;
@@ -263,7 +265,10 @@ TEST(UnmarkedUtf16, IsTheZeroBytesAtEveryOtherPosition)
         {"too short to tell", "1\0"s, false, false},
         {"the code page", "1,83456,AB,Runner"s, false, false},
         {"zeros everywhere", std::string(16, '\0'), false, false},
-        {"a name in Cyrillic", "1\0,\0" "8\0,\0\x1F\x04\x35\x04"s, true, false},
+        {"a name in Cyrillic",
+            "1\0,\0"
+            "8\0,\0\x1F\x04\x35\x04"s,
+            true, false},
         {"mostly outside ASCII", "1\0\x1F\x04\x35\x04\x42\x04"s, false, false},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "features/season/FolderWrites.h"
+#include "platform/core/FolderWrites.h"
 
 #include <QObject>
 #include <QSocketNotifier>
