@@ -13,9 +13,11 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 TForm1* Form1 = nullptr;
 
@@ -202,6 +204,19 @@ TForm1::TForm1()
     SetActiveControl(QelFileListBox1);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
+}
+
+TForm1::~TForm1()
+{
+    // What attached itself to the window after it was built (the features)
+    // watches its controls and this form: the children go newest first, while
+    // the form and its controls are still whole, not in QWidget's teardown,
+    // when this form is no TForm1 any more.
+    std::vector<QPointer<QObject>> owned;
+    for (QObject* child : children())
+        owned.emplace_back(child);
+    for (auto child = owned.rbegin(); child != owned.rend(); ++child)
+        delete child->data(); // none when an earlier one took it along
 }
 
 void TForm1::QelFileListBox1Change(TObject*)

@@ -36,6 +36,7 @@ class TForm1 final : public TForm {
     Q_OBJECT
 public:
     TForm1();
+    ~TForm1() override;
 
     TQelDriveComboBox* QelDriveComboBox1 = nullptr;
     TQelDirectoryListBox* QelDirectoryListBox1 = nullptr;

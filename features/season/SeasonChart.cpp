@@ -20,6 +20,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -118,14 +119,43 @@ void spacePositions(QCategoryAxis& axis, double height)
     axis.setRange(0.5, bottom + 0.5);
 }
 
+constexpr const char* kMostPoints = "ranqorMostPoints";
+
+// Points on the points axis at a round step, as many as fit on `height`
+// pixels (as on the position axis, a label is elided unless a whole line of
+// text fits between two).
+void spacePoints(QValueAxis& axis, double height)
+{
+    const int rows = std::max(1, static_cast<int>((height - 50) / 24));
+    // The highest total drawn, kept on the axis: its range is rounded up here
+    // and must not creep up with every fitting.
+    const double top = std::max(1.0, axis.property(kMostPoints).toDouble());
+    double step = 1;
+    for (double scale = 1;; scale *= 10) {
+        const double steps[] = {scale, 2 * scale, 5 * scale};
+        const double* fits = std::find_if(
+            std::begin(steps), std::end(steps), [&](double candidate) { return std::ceil(top / candidate) <= rows; });
+        if (fits != std::end(steps)) {
+            step = *fits;
+            break;
+        }
+    }
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(0);
+    axis.setTickInterval(step);
+    axis.setRange(0, std::ceil(top / step) * step);
+}
+
 // The axes' labels fitted to the chart's size.
 void fitAxes(QChart& chart, const ChartData& data, ChartKind kind, QSizeF size)
 {
     if (auto* x = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0)))
         labelRaces(*x, data, size.width());
-    auto* y = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Vertical).value(0));
-    if (y && kind == ChartKind::Positions)
-        spacePositions(*y, size.height());
+    QAbstractAxis* y = chart.axes(Qt::Vertical).value(0);
+    if (auto* places = qobject_cast<QCategoryAxis*>(y); places && kind == ChartKind::Positions)
+        spacePositions(*places, size.height());
+    if (auto* points = qobject_cast<QValueAxis*>(y); points && kind == ChartKind::Points)
+        spacePoints(*points, size.height());
 }
 
 std::vector<std::size_t> shownLines(const ChartData& data, const std::set<std::string>& shown)
@@ -174,8 +204,8 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
     if (kind == ChartKind::Points) {
         auto* points = new QValueAxis;
         points->setLabelFormat(QStringLiteral("%i"));
+        points->setProperty(kMostPoints, most);
         points->setRange(0, most);
-        points->applyNiceNumbers();
         y = points;
     } else {
         // 1 at the top; whole places only, labelled as many as fit.

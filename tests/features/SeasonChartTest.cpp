@@ -22,6 +22,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QTabBar>
+#include <QValueAxis>
 
 namespace {
 
@@ -370,6 +371,38 @@ TEST_F(SeasonChartTest, ExportAddsTheChartShownAfterTheTable)
     QFile plain(QString::fromStdString(tmp.Path("plain.html")));
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
     EXPECT_FALSE(plain.readAll().contains("<svg"));
+}
+
+// The points axis counts in round steps with room for every label at the
+// chart's height (a label with less than a line of text to itself is drawn
+// as "…"), and fitting it again, as every resize does, keeps its top.
+TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
+{
+    ChartData data;
+    data.races = {"r1", "r2", "r3"};
+    ChartLine line;
+    line.key = "ann";
+    line.name = U"Ann";
+    line.markup = U"Ann";
+    line.position = 1;
+    line.after = {ChartPoint {25, 1}, ChartPoint {50, 1}, ChartPoint {107, 1}};
+    line.results.resize(3);
+    data.lines.push_back(line);
+
+    SeasonChart chart;
+    chart.SetData(data, true);
+    for (const int height : {150, 240, 150, 400}) {
+        SCOPED_TRACE(height);
+        chart.resize(400, height);
+        chart.show();
+        QApplication::processEvents();
+        const auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).value(0));
+        ASSERT_NE(axis, nullptr);
+        const int rows = (height - 50) / 24;
+        EXPECT_GE(axis->max(), 107);
+        EXPECT_LE(axis->max() / axis->tickInterval(), rows);
+        EXPECT_LT(axis->max() - axis->tickInterval(), 107) << "no step more than the totals need";
+    }
 }
 
 } // namespace
