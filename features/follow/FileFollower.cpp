@@ -266,16 +266,7 @@ void FileFollower::rewrite(const std::optional<FileStamp>& stamp)
 
 FileFollower::Place FileFollower::place() const
 {
-    const TQelRichEdit& view = *m_form.QelRichEdit1;
-    const RichEditDocument& doc = view.Document();
-    Place p;
-    p.scroll = view.ScrollPosition();
-    const QScrollBar* v = view.verticalScrollBar();
-    p.atEnd = v->maximum() > 0 && v->value() >= v->maximum();
-    p.selStart = doc.SelStart();
-    p.selEnd = doc.SelEnd();
-    p.caretAtEnd = doc.SelLength() == 0 && doc.SelStart() == doc.Length();
-    return p;
+    return PlaceOf(*m_form.QelRichEdit1);
 }
 
 FileFollower::Place FileFollower::placeToKeep()
@@ -306,14 +297,7 @@ bool FileFollower::eventFilter(QObject*, QEvent* event)
 
 void FileFollower::restorePlace(const Place& p)
 {
-    TQelRichEdit& view = *m_form.QelRichEdit1;
-    RichEditDocument& doc = view.Document();
-    // Positions past the new text's end are clamped to it.
-    if (p.caretAtEnd)
-        doc.SetSelection(doc.Length(), doc.Length());
-    else
-        doc.SetSelection(p.selStart, p.selEnd);
-    view.SetScrollPosition({p.scroll.x(), p.atEnd ? INT_MAX : p.scroll.y()});
+    RestorePlace(*m_form.QelRichEdit1, p);
     m_applied = place();
 }
 

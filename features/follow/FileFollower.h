@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/FolderWatch.h"
+#include "window/ViewPlace.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -77,14 +78,7 @@ signals:
 
 private:
     // Where the user is in the view.
-    struct Place {
-        QPoint scroll;
-        bool atEnd = false; // scrolled to the last line
-        int selStart = 0;
-        int selEnd = 0;
-        bool caretAtEnd = false; // nothing selected, the caret after the text, as a read leaves it
-        bool operator==(const Place&) const = default;
-    };
+    using Place = ViewPlace;
 
     void start();
     void showFile(const std::string& fileName);

@@ -600,20 +600,13 @@ std::optional<std::string> SeasonStandings::KeyAtLine(int line) const
 
 SeasonStandings::Place SeasonStandings::place() const
 {
-    const TQelRichEdit& view = *m_form.QelRichEdit1;
-    const RichEditDocument& doc = view.Document();
-    Place p;
-    p.scroll = view.ScrollPosition();
-    const QScrollBar* bar = view.verticalScrollBar();
-    p.atEnd = bar->maximum() > 0 && bar->value() >= bar->maximum();
-    p.selStart = doc.SelStart();
-    p.selEnd = doc.SelEnd();
+    // The selection is kept where it was, also a caret after the old text.
+    Place p = PlaceOf(*m_form.QelRichEdit1);
+    p.caretAtEnd = false;
     return p;
 }
 
 void SeasonStandings::restorePlace(const Place& p)
 {
-    TQelRichEdit& view = *m_form.QelRichEdit1;
-    view.Document().SetSelection(p.selStart, p.selEnd);
-    view.SetScrollPosition({p.scroll.x(), p.atEnd ? INT_MAX : p.scroll.y()});
+    RestorePlace(*m_form.QelRichEdit1, p);
 }

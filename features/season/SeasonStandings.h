@@ -4,6 +4,7 @@
 #include "platform/core/FolderWrites.h"
 #include "season/Season.h"
 #include "season/Standings.h"
+#include "window/ViewPlace.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -98,12 +99,7 @@ signals:
 
 private:
     enum class Why { User, Options, Disk };
-    struct Place {
-        QPoint scroll;
-        bool atEnd = false;
-        int selStart = 0;
-        int selEnd = 0;
-    };
+    using Place = ViewPlace;
 
     void buildMenu();
     void readSaved();
