@@ -35,15 +35,10 @@ const SeasonData& season()
             r.file = "race " + std::to_string(race + 1) + ".csv";
             std::shuffle(order.begin(), order.end(), random);
             for (int place = 0; place < kCompetitors; ++place) {
-                SeasonEntry& entry = r.entries.emplace_back();
                 const std::string name = "Driver " + std::to_string(order[static_cast<std::size_t>(place)]);
-                entry.nameKey = "driver " + std::to_string(order[static_cast<std::size_t>(place)]);
-                entry.fieldKey = entry.nameKey;
-                entry.name = std::u32string(U"$F60") + std::u32string(name.begin(), name.end());
                 const bool finished = random() % 20 != 0;
-                if (finished)
-                    entry.position = place + 1;
-                entry.time = finished ? U"5400000" : U"DNF";
+                r.records.push_back(season.Record(std::u32string(U"$F60") + std::u32string(name.begin(), name.end()),
+                    U"", finished ? place + 1 : 0, finished ? U"5400000" : U"DNF"));
             }
         }
         return season;

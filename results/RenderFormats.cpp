@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unicode/uchar.h>
 #include <unistd.h>
 #include <vector>
 
@@ -435,9 +436,15 @@ void AppendJsonString(std::string& out, std::u32string_view text)
             out += "\\t";
             break;
         default:
-            if (isControl(c)) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+            // Invisible format characters too (U+FEFF, U+200B, ...): some
+            // parsers drop them from a string, none drops their escape.
+            if (isControl(c) || u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR || c == 0x2028 || c == 0x2029) {
+                char buf[16];
+                if (c > 0xFFFF)
+                    std::snprintf(buf, sizeof buf, "\\u%04x\\u%04x", 0xD7C0 + (static_cast<unsigned>(c) >> 10),
+                        0xDC00 + (static_cast<unsigned>(c) & 0x3FF));
+                else
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
                 out += buf;
             } else {
                 AppendUtf8(out, c);

@@ -3,12 +3,12 @@
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
 #include "results/ResultsDisplay.h"
+#include "season/StandingsHistory.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <map>
-#include <queue>
+#include <unordered_map>
 
 namespace {
 
@@ -38,48 +38,6 @@ std::string ordinal(int position)
     return "number " + std::to_string(position);
 }
 
-// One competitor's standing while the races are added one by one.
-struct Running {
-    bool started = false;
-    long long total = 0;
-    // With best N: the N best scores so far, the smallest on top.
-    std::priority_queue<int, std::vector<int>, std::greater<int>> best;
-    std::map<int, int> places; // classified position -> how often
-
-    void add(int score, int keep)
-    {
-        if (keep <= 0) {
-            total += score;
-        } else if (best.size() < static_cast<std::size_t>(keep)) {
-            best.push(score);
-            total += score;
-        } else if (score > best.top()) {
-            // Among equal scores the earlier race stays: only a higher one replaces it.
-            total += score - best.top();
-            best.pop();
-            best.push(score);
-        }
-    }
-    int points() const { return static_cast<int>(std::min<long long>(total, INT_MAX)); }
-};
-
-// Negative when a is ahead of b on countback (more wins, then more second
-// places, and so on), positive when b is, 0 when level.
-int countback(const Running& a, const Running& b)
-{
-    auto i = a.places.begin();
-    auto j = b.places.begin();
-    for (; i != a.places.end() && j != b.places.end(); ++i, ++j) {
-        if (i->first != j->first)
-            return i->first < j->first ? -1 : 1;
-        if (i->second != j->second)
-            return i->second > j->second ? -1 : 1;
-    }
-    if (i == a.places.end() && j == b.places.end())
-        return 0;
-    return i != a.places.end() ? -1 : 1;
-}
-
 std::string plural(int count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -99,7 +57,7 @@ std::string RaceLabel(const std::string& file)
     return file;
 }
 
-ChartData BuildChartData(const Standings& standings, const SeasonOptions& options)
+ChartData BuildChartData(const Standings& standings, const SeasonOptions&)
 {
     ChartData chart;
     const std::size_t races = standings.races.size();
@@ -115,50 +73,31 @@ ChartData BuildChartData(const Standings& standings, const SeasonOptions& option
         line.markup = row.markup;
         line.position = row.position;
         line.after.resize(races);
-        line.results.reserve(races);
-        for (std::size_t race = 0; race < races; ++race) {
-            const std::optional<RaceResult>& result = race < row.results.size() ? row.results[race] : std::nullopt;
-            line.results.push_back(
-                result ? std::optional(ChartResult {result->place, result->points, result->counted}) : std::nullopt);
+        line.results.resize(races);
+        for (const RaceResults::Started& started : row.results.StartedRaces()) {
+            if (started.race < races)
+                line.results[started.race] = ChartResult {
+                    started.place > 0 ? std::optional(started.place) : std::nullopt, started.points, started.counted};
         }
     }
 
-    // The table after each race, ranked as the standings rank it, from the
-    // points each race gave (which later races do not change). Computing the
-    // standings afresh for every race cost seconds on a long season.
-    const std::size_t count = chart.lines.size();
-    std::vector<Running> running(count);
-    std::vector<std::size_t> order;
-    order.reserve(count);
-    for (std::size_t race = 0; race < races; ++race) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::optional<ChartResult>& result = chart.lines[i].results[race];
-            if (!result)
-                continue;
-            Running& r = running[i];
-            if (!r.started) {
-                r.started = true;
-                order.push_back(i);
-            }
-            r.add(result->points, options.best);
-            if (result->place)
-                ++r.places[*result->place];
-        }
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            if (running[a].points() != running[b].points())
-                return running[a].points() > running[b].points();
-            if (const int c = countback(running[a], running[b]); c != 0)
-                return c < 0;
-            return chart.lines[a].key < chart.lines[b].key;
-        });
-        int position = 0;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            const Running& r = running[order[k]];
-            const bool level
-                = k > 0 && running[order[k - 1]].points() == r.points() && countback(running[order[k - 1]], r) == 0;
-            if (!level)
-                position = static_cast<int>(k) + 1;
-            chart.lines[order[k]].after[race] = ChartPoint {r.points(), position};
+    // The tables after each race are the engine's: the chart reads them.
+    if (!standings.history || races == 0)
+        return chart;
+    const StandingsHistory& history = *standings.history;
+    std::unordered_map<std::string_view, std::size_t> lineOfKey;
+    for (std::size_t i = 0; i < chart.lines.size(); ++i)
+        lineOfKey.emplace(chart.lines[i].key, i);
+    constexpr std::size_t kNoLine = SIZE_MAX;
+    std::vector<std::size_t> lineOf(history.Competitors(), kNoLine);
+    for (std::uint32_t c = 0; c < lineOf.size(); ++c) {
+        if (const auto it = lineOfKey.find(history.KeyOf(c)); it != lineOfKey.end())
+            lineOf[c] = it->second;
+    }
+    for (std::size_t race = 0; race < races && race < history.Races(); ++race) {
+        for (const StandingsHistory::Placing& placing : history.After(race)) {
+            if (const std::size_t line = lineOf[placing.competitor]; line != kNoLine)
+                chart.lines[line].after[race] = ChartPoint {placing.points, placing.position};
         }
     }
     return chart;

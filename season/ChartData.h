@@ -42,10 +42,10 @@ struct ChartData {
 // How many lines a chart shows before the user adds or removes any.
 inline constexpr int kChartDefaultLines = 10;
 
-// The chart of `standings`, as ComputeStandings made them with `options`:
-// each competitor's total and position as the standings stood after each of
-// its races, ranked by the same rules.
-ChartData BuildChartData(const Standings& standings, const SeasonOptions& options);
+// The chart of `standings`: each competitor's total and position as the
+// standings stood after each of its races, read from the history they came
+// from (the options are those it was computed with).
+ChartData BuildChartData(const Standings& standings, const SeasonOptions& options = {});
 
 // The keys of the lines shown by default: the first ones of the standings.
 std::vector<std::string> DefaultChartKeys(const ChartData& chart);

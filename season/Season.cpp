@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <exception>
 #include <memory>
@@ -134,50 +135,26 @@ std::vector<Candidate> listRaceFiles(const std::string& folder)
 }
 
 // The place field as a position: a decimal whole number of 1 or more once
-// trimmed of spaces. Beyond what an int holds it stays the largest position.
-std::optional<int> placeNumber(std::u32string_view place)
+// trimmed of spaces; 0 when it is none. A number past what an int holds is
+// refused as a bad time is, with the file: two such places would tie.
+int placeNumber(std::u32string_view place)
 {
     while (!place.empty() && place.front() == U' ')
         place.remove_prefix(1);
     while (!place.empty() && place.back() == U' ')
         place.remove_suffix(1);
     if (place.empty())
-        return std::nullopt;
+        return 0;
     long long value = 0;
     for (char32_t c : place) {
         if (!isDigit(c))
-            return std::nullopt;
-        value = std::min<long long>(value * 10 + (c - U'0'), INT_MAX);
+            return 0;
+        value = value * 10 + (c - U'0');
+        if (value > INT_MAX)
+            throw EConvertError::InvalidInteger(ToUtf8(place));
     }
-    if (value < 1)
-        return std::nullopt;
     return static_cast<int>(value);
 }
-
-// The keys of names already seen by one reader: a season repeats its names
-// in every race, and keying a name through the Unicode tables costs far
-// more than looking it up. Bounded: it starts afresh when full.
-class KeyCache final {
-public:
-    const std::string& NameKeyOf(const std::u32string& name) { return lookup(m_names, name, &NameKey); }
-    const std::string& FieldKeyOf(const std::u32string& field) { return lookup(m_fields, field, &CompetitorKey); }
-
-private:
-    using Map = std::unordered_map<std::u32string, std::string>;
-    static constexpr std::size_t kMostEntries = 1 << 16;
-
-    static const std::string& lookup(Map& map, const std::u32string& text, std::string (*key)(std::u32string_view))
-    {
-        if (const auto it = map.find(text); it != map.end())
-            return it->second;
-        if (map.size() >= kMostEntries)
-            map.clear();
-        return map.emplace(text, key(text)).first->second;
-    }
-
-    Map m_names;
-    Map m_fields;
-};
 
 using FileOutcome = std::variant<std::monostate, SeasonRace, LeftOutFile>;
 
@@ -185,14 +162,14 @@ constexpr std::size_t kCancelPollLines = 4096;
 
 // One file read whole; monostate when cancelled.
 FileOutcome readRace(
-    const std::string& folder, const Candidate& candidate, const std::atomic<bool>* cancel, KeyCache& keys)
+    const std::string& folder, const Candidate& candidate, const std::atomic<bool>* cancel, SeasonData& into)
 {
     if (candidate.size > kSeasonFileLimit)
         return LeftOutFile {candidate.name, "larger than 16 MB"};
     SeasonRace race {candidate.name, {}};
     // A record takes a few dozen bytes: room for the likely count saves
     // moving every record each time the list grows.
-    race.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(candidate.size / 24 + 1, 4096)));
+    race.records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(candidate.size / 24 + 1, 4096)));
     try {
         ResultsFile file(FileSystem::Join(folder, candidate.name));
         std::u32string line;
@@ -208,15 +185,8 @@ FileOutcome readRace(
             budget -= std::min(budget, line.size() + 1);
             const ResultsRecord record = ResultsRecord::Split(line);
             const std::optional<std::int32_t> milliseconds = RaceTimeMilliseconds(ToUtf8(record.time));
-            SeasonEntry entry;
-            entry.name.assign(record.name);
-            entry.field.assign(record.bracket);
-            entry.time.assign(record.time);
-            entry.nameKey = keys.NameKeyOf(entry.name);
-            entry.fieldKey = keys.FieldKeyOf(entry.field);
-            if (milliseconds && *milliseconds >= 0)
-                entry.position = placeNumber(record.place);
-            race.entries.push_back(std::move(entry));
+            const int place = milliseconds && *milliseconds >= 0 ? placeNumber(record.place) : 0;
+            race.records.push_back(into.Record(record.name, record.bracket, place, record.time));
         }
         file.Close();
     } catch (const EInOutError& e) {
@@ -224,9 +194,41 @@ FileOutcome readRace(
     } catch (const EConvertError& e) {
         return LeftOutFile {candidate.name, e.Message()};
     }
-    if (race.entries.empty())
+    if (race.records.empty())
         return LeftOutFile {candidate.name, "no records"};
     return race;
+}
+
+// A season's records read by one worker, with texts numbered in its own
+// SeasonTexts until they join the season's.
+struct Share {
+    SeasonData data;
+    std::vector<std::size_t> files; // the indices of the outcomes it read
+};
+
+// `from`'s records renumbered into `into`'s texts.
+void joinTexts(SeasonTexts& into, const SeasonTexts& from, std::vector<FileOutcome>& outcomes,
+    const std::vector<std::size_t>& files)
+{
+    std::vector<std::uint32_t> texts(from.TextCount());
+    for (std::size_t t = 0; t < texts.size(); ++t)
+        texts[t] = into.Text(from.TextAt(static_cast<std::uint32_t>(t)));
+    std::vector<std::uint32_t> keys(from.KeyCount());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        keys[k] = into.Key(from.KeyAt(static_cast<std::uint32_t>(k)));
+    auto text = [&](std::uint32_t n) { return n == kNoText ? kNoText : texts[n]; };
+    auto key = [&](std::uint32_t n) { return n == kNoText ? kNoText : keys[n]; };
+    for (std::size_t file : files) {
+        if (auto* race = std::get_if<SeasonRace>(&outcomes[file])) {
+            for (SeasonRecord& r : race->records)
+                r = SeasonRecord {key(r.nameKey), key(r.fieldKey), text(r.name), text(r.field), text(r.time), r.place};
+        }
+    }
+}
+
+std::string megabytes(std::uint64_t bytes)
+{
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
 }
 
 // The processors this process may run on.
@@ -243,11 +245,113 @@ unsigned usableProcessors()
 constexpr std::size_t kFilesPerThread = 16;
 constexpr unsigned kMostThreads = 8;
 
+constexpr std::uint32_t kUnkeyed = kNoText - 1;
+
+// The number of `text` among `kept`, which holds it from now on.
+template <typename Text, typename Map>
+std::uint32_t intern(std::deque<Text>& kept, Map& numbers, typename Map::key_type text, std::size_t& size)
+{
+    if (const auto it = numbers.find(text); it != numbers.end())
+        return it->second;
+    const auto number = static_cast<std::uint32_t>(kept.size());
+    numbers.emplace(kept.emplace_back(text), number);
+    size += text.size();
+    return number;
+}
+
 } // namespace
+
+std::uint32_t SeasonTexts::Text(std::u32string_view text)
+{
+    return intern(m_texts, m_textNumbers, text, m_size);
+}
+
+std::uint32_t SeasonTexts::Key(std::string_view key)
+{
+    return key.empty() ? kNoText : intern(m_keys, m_keyNumbers, key, m_size);
+}
+
+std::uint32_t SeasonTexts::NameKeyOf(std::uint32_t name)
+{
+    return keyed(m_nameKeys, name, &NameKey);
+}
+
+std::uint32_t SeasonTexts::FieldKeyOf(std::uint32_t field)
+{
+    return keyed(m_fieldKeys, field, &CompetitorKey);
+}
+
+std::uint32_t SeasonTexts::keyed(
+    std::vector<std::uint32_t>& keys, std::uint32_t text, std::string (*key)(std::u32string_view))
+{
+    if (keys.size() <= text)
+        keys.resize(m_texts.size(), kUnkeyed);
+    if (keys[text] == kUnkeyed)
+        keys[text] = Key(key(m_texts[text]));
+    return keys[text];
+}
+
+const std::u32string& SeasonTexts::TextAt(std::uint32_t number) const
+{
+    static const std::u32string none;
+    return number == kNoText ? none : m_texts[number];
+}
+
+const std::string& SeasonTexts::KeyAt(std::uint32_t number) const
+{
+    static const std::string none;
+    return number == kNoText ? none : m_keys[number];
+}
+
+SeasonRecord SeasonData::Record(
+    std::u32string_view name, std::u32string_view field, int place, std::u32string_view time)
+{
+    SeasonRecord record;
+    record.name = texts->Text(name);
+    record.field = texts->Text(field);
+    record.nameKey = texts->NameKeyOf(record.name);
+    record.fieldKey = texts->FieldKeyOf(record.field);
+    record.place = std::max(place, 0);
+    if (record.place == 0)
+        record.time = texts->Text(time);
+    return record;
+}
 
 bool NaturalLess(std::string_view a, std::string_view b)
 {
     return naturalLess(FullCaseFold(FromUtf8(a)), a, FullCaseFold(FromUtf8(b)), b);
+}
+
+std::optional<std::string> SeasonFolderProblem(const std::string& folder)
+{
+    struct stat info { };
+    if (::stat(folder.c_str(), &info) != 0) {
+        switch (errno) {
+        case ENOENT:
+            return std::string(::lstat(folder.c_str(), &info) == 0 ? "a symbolic link to nothing" : "no such folder");
+        case ENOTDIR:
+            return std::string("a part of the path is not a folder");
+        case ELOOP:
+            return std::string("a loop of symbolic links");
+        case ENAMETOOLONG:
+            return std::string("the name is too long");
+        case EACCES:
+            return std::string("access denied");
+        default:
+            return "cannot be read (" + std::string(std::strerror(errno)) + ")";
+        }
+    }
+    if (S_ISDIR(info.st_mode))
+        return std::nullopt;
+    if (S_ISREG(info.st_mode))
+        return std::string("is a file; a season is a folder of race files");
+    if (S_ISFIFO(info.st_mode))
+        return std::string("is a FIFO, not a folder");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return std::string("is a device, not a folder");
+    if (S_ISSOCK(info.st_mode))
+        return std::string("is a socket, not a folder");
+    return std::string("is not a folder");
 }
 
 std::optional<SeasonData> ReadSeason(const std::string& folder,
@@ -255,6 +359,12 @@ std::optional<SeasonData> ReadSeason(const std::string& folder,
 {
     const std::vector<Candidate> files = listRaceFiles(folder);
     const std::size_t found = files.size();
+    std::uint64_t bytes = 0;
+    for (const Candidate& file : files)
+        bytes += file.size <= kSeasonFileLimit ? file.size : 0;
+    if (bytes > kSeasonBytesLimit)
+        throw EOutOfResources("The race files add up to " + megabytes(bytes) + ", more than the "
+            + megabytes(kSeasonBytesLimit) + " a season may have");
     if (progress)
         progress(0, found);
 
@@ -267,15 +377,18 @@ std::optional<SeasonData> ReadSeason(const std::string& folder,
     };
     std::exception_ptr failure;
     std::mutex failureLock;
-    auto work = [&](bool reports) {
-        KeyCache keys;
+    const unsigned threads = static_cast<unsigned>(
+        std::min<std::size_t>({usableProcessors(), kMostThreads, std::max<std::size_t>(1, found / kFilesPerThread)}));
+    std::vector<Share> shares(threads);
+    auto work = [&](Share& share, bool reports) {
         for (std::size_t i = next++; i < found; i = next++) {
             if (cancelled()) {
                 stopped = true;
                 return;
             }
             try {
-                outcomes[i] = readRace(folder, files[i], cancel, keys);
+                outcomes[i] = readRace(folder, files[i], cancel, share.data);
+                share.files.push_back(i);
                 if (std::holds_alternative<std::monostate>(outcomes[i])) {
                     stopped = true;
                     return;
@@ -293,18 +406,16 @@ std::optional<SeasonData> ReadSeason(const std::string& folder,
         }
     };
 
-    const unsigned threads = static_cast<unsigned>(
-        std::min<std::size_t>({usableProcessors(), kMostThreads, std::max<std::size_t>(1, found / kFilesPerThread)}));
     std::vector<std::thread> helpers;
     // A thread that cannot start leaves its share to the others.
     for (unsigned t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(work, false);
+            helpers.emplace_back(work, std::ref(shares[t]), false);
         } catch (const std::system_error&) {
             break;
         }
     }
-    work(true);
+    work(shares[0], true);
     for (std::thread& helper : helpers)
         helper.join();
     if (failure)
@@ -312,8 +423,14 @@ std::optional<SeasonData> ReadSeason(const std::string& folder,
     if (cancelled())
         return std::nullopt;
 
+    // The first share's texts become the season's; the others join them.
     SeasonData season;
     season.folder = folder;
+    season.texts = std::move(shares[0].data.texts);
+    for (std::size_t t = 1; t < shares.size(); ++t) {
+        joinTexts(*season.texts, *shares[t].data.texts, outcomes, shares[t].files);
+        shares[t].data.texts.reset();
+    }
     for (FileOutcome& outcome : outcomes) {
         if (auto* race = std::get_if<SeasonRace>(&outcome))
             season.races.push_back(std::move(*race));

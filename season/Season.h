@@ -3,31 +3,72 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A folder of results files read as a season: one race per file.
 
 enum class MatchBy { Name, Field };
 
-// One record that took part in a race, as the standings need it.
-struct SeasonEntry {
-    std::string nameKey; // the plain-name key (trimmed, spaces folded, NFC, full case folding), UTF-8
-    std::string fieldKey; // the bracket field's key, treated the same way
-    std::u32string name; // the name field as read, with its markup
-    std::u32string field; // the bracket field as read
-    std::optional<int> position; // classified: the place as a whole number >= 1; none otherwise
-    std::u32string time; // the time field as read (a non-finish marker is shown as itself)
+// Where a record has no text of a kind (no key, a classified record's time).
+inline constexpr std::uint32_t kNoText = UINT32_MAX;
+
+// Every text of a season kept once, by number: a season repeats its names in
+// every race, so a record holds numbers and the texts stay few.
+class SeasonTexts final {
+public:
+    // The number of the text (a name or field as read, or a time field).
+    std::uint32_t Text(std::u32string_view text);
+    // The number of a competitor key (UTF-8); kNoText for the empty key.
+    std::uint32_t Key(std::string_view key);
+    // The keys of a name field and of a bracket field, worked out once per
+    // distinct text: keying goes through the Unicode tables.
+    std::uint32_t NameKeyOf(std::uint32_t name);
+    std::uint32_t FieldKeyOf(std::uint32_t field);
+
+    // The text or key of a number; empty for kNoText.
+    const std::u32string& TextAt(std::uint32_t number) const;
+    const std::string& KeyAt(std::uint32_t number) const;
+    std::size_t TextCount() const { return m_texts.size(); }
+    std::size_t KeyCount() const { return m_keys.size(); }
+    // The characters held, texts and keys together.
+    std::size_t Size() const { return m_size; }
+
+private:
+    std::uint32_t keyed(std::vector<std::uint32_t>& keys, std::uint32_t text, std::string (*key)(std::u32string_view));
+
+    // Deques: a string that never moves keeps the view its index holds valid.
+    std::deque<std::u32string> m_texts;
+    std::deque<std::string> m_keys;
+    std::unordered_map<std::u32string_view, std::uint32_t> m_textNumbers;
+    std::unordered_map<std::string_view, std::uint32_t> m_keyNumbers;
+    std::vector<std::uint32_t> m_nameKeys; // by text number; kUnkeyed until asked
+    std::vector<std::uint32_t> m_fieldKeys;
+    std::size_t m_size = 0;
+};
+
+// One record that took part in a race, as the standings need it: numbers of
+// texts in the season's SeasonTexts.
+struct SeasonRecord {
+    std::uint32_t nameKey = kNoText; // the plain-name key (trimmed, spaces folded, NFC, full case folding)
+    std::uint32_t fieldKey = kNoText; // the bracket field's key, treated the same way
+    std::uint32_t name = kNoText; // the name field as read, with its markup
+    std::uint32_t field = kNoText; // the bracket field as read
+    std::uint32_t time = kNoText; // an unclassified record's time field (a non-finish marker shows as itself)
+    std::int32_t place = 0; // classified: the place as a whole number >= 1; 0 otherwise
 };
 
 struct SeasonRace {
     std::string file; // the file's name, without its folder (UTF-8 bytes of the name)
     // The file's records in file order; duplicates and nameless ones are
-    // skipped later, by ComputeStandings, per MatchBy.
-    std::vector<SeasonEntry> entries;
+    // skipped later, by the ranking, per MatchBy.
+    std::vector<SeasonRecord> records;
 };
 
 struct LeftOutFile {
@@ -37,12 +78,23 @@ struct LeftOutFile {
 
 struct SeasonData {
     std::string folder;
+    std::shared_ptr<SeasonTexts> texts = std::make_shared<SeasonTexts>();
     std::vector<SeasonRace> races; // natural order; left-out files are not among them
     std::vector<LeftOutFile> leftOut; // natural order
+
+    const std::u32string& Text(std::uint32_t number) const { return texts->TextAt(number); }
+    const std::string& Key(std::uint32_t number) const { return texts->KeyAt(number); }
+    // A record of the given fields, its texts and keys taken into `texts`.
+    // `place` 0 is unclassified.
+    SeasonRecord Record(std::u32string_view name, std::u32string_view field, int place, std::u32string_view time);
 };
 
 // Files larger than this are left out unread.
 inline constexpr std::uint64_t kSeasonFileLimit = 16 * 1024 * 1024;
+// The race files of one season together: far above any league's (a season
+// of 2,000 races of 60 is under 5 MB), and what keeps a folder of copies or
+// links of one large race from taking the machine's memory.
+inline constexpr std::uint64_t kSeasonBytesLimit = 128 * 1024 * 1024;
 
 // Natural order of file names: compared after case folding, token by token; a
 // run of ASCII digits by its value (the shorter run first when equal) and
@@ -51,12 +103,19 @@ inline constexpr std::uint64_t kSeasonFileLimit = 16 * 1024 * 1024;
 // sorts before b.
 bool NaturalLess(std::string_view a, std::string_view b);
 
+// What keeps `folder` from being read as a season, said plainly ("no such
+// folder", "is a FIFO, not a folder", "a loop of symbolic links", ...);
+// nothing when it is a folder. UTF-8, without the path.
+std::optional<std::string> SeasonFolderProblem(const std::string& folder);
+
 // Reads every race file of `folder`: its regular files whose names end in
 // ".csv" in any case and do not start with ".". `progress(read, found)` is
 // called from the calling thread now and then; `cancel`, when given, is polled
 // between files and inside long files, and a cancelled read returns nothing.
-// Throws EInOutError when the folder itself cannot be listed. Safe to call
-// from any thread (no Qt objects with thread affinity).
+// Throws EInOutError when the folder itself cannot be listed, and
+// EOutOfResources, saying so, when its race files together pass
+// kSeasonBytesLimit. Safe to call from any thread (no Qt objects with thread
+// affinity).
 std::optional<SeasonData> ReadSeason(const std::string& folder,
     const std::function<void(std::size_t read, std::size_t found)>& progress = {},
     const std::atomic<bool>* cancel = nullptr);

@@ -2,6 +2,10 @@
 
 #include "season/Season.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,15 +41,73 @@ struct RaceResult {
         time; // an unclassified record's time field (a non-finish marker shows as itself); empty when classified
 };
 
+// One competitor's results in the races of a table, kept for the races they
+// started only: most competitors of a large season start in few of its races.
+// Read like a vector of one optional result per race.
+class RaceResults final {
+public:
+    // A race started, as kept.
+    struct Started {
+        std::uint32_t race = 0; // from 0
+        std::int32_t place = 0; // 0: not classified
+        std::int32_t points = 0;
+        bool counted = true;
+        std::uint32_t time = kNoText; // an unclassified record's time field in the season's texts
+    };
+
+    RaceResults() = default;
+    RaceResults(std::size_t races, std::shared_ptr<const SeasonTexts> texts)
+        : m_races(races)
+        , m_texts(std::move(texts))
+    {
+    }
+    // Races started in race order.
+    void Add(const Started& started) { m_started.push_back(started); }
+    const std::vector<Started>& StartedRaces() const { return m_started; }
+    RaceResult Result(const Started& started) const;
+
+    // The races of the table, started or not.
+    std::size_t size() const { return m_races; }
+    std::optional<RaceResult> operator[](std::size_t race) const;
+
+    class const_iterator {
+    public:
+        using value_type = std::optional<RaceResult>;
+        using difference_type = std::ptrdiff_t;
+        const_iterator(const RaceResults& results, std::size_t race, std::size_t next)
+            : m_results(&results)
+            , m_race(race)
+            , m_next(next)
+        {
+        }
+        value_type operator*() const;
+        const_iterator& operator++();
+        bool operator==(const const_iterator& other) const { return m_race == other.m_race; }
+
+    private:
+        const RaceResults* m_results;
+        std::size_t m_race; // the race this stands at
+        std::size_t m_next; // the first started race at or after it
+    };
+    const_iterator begin() const { return const_iterator(*this, 0, 0); }
+    const_iterator end() const { return const_iterator(*this, m_races, m_started.size()); }
+
+private:
+    std::size_t m_races = 0;
+    std::vector<Started> m_started;
+    std::shared_ptr<const SeasonTexts> m_texts;
+};
+
 struct StandingsRow {
     int position = 0;
     std::optional<int> previous; // position after the race before; none after the first race or when not started yet
     std::string key;
     std::u32string name; // plain name: trimmed, inner spaces one, NFC, not folded
     std::u32string markup; // the name field of the record in the last race they started
+    std::u32string field; // the bracket field of that record
     int points = 0, starts = 0, wins = 0, podiums = 0;
     std::optional<int> best;
-    std::vector<std::optional<RaceResult>> results; // one per race of `races`; none: did not start
+    RaceResults results; // one per race of `races`; none: did not start
 };
 
 struct RaceSummary {
@@ -53,6 +115,8 @@ struct RaceSummary {
     int competitors = 0; // records that took part
     int skipped = 0; // records skipped (no key, or a second record of a key)
 };
+
+class StandingsHistory;
 
 struct Standings {
     std::string folder;
@@ -62,6 +126,12 @@ struct Standings {
     std::vector<StandingsRow> rows; // in order
     // UTF-8 explanations, e.g. "Bea Ruiz ahead of Ada Lee on wins, 1 to 0 (both 10 points)"
     std::vector<std::string> ties;
+    // The tables after every race of the season these were read from: the
+    // standings after another race, and the chart, are a look-up there.
+    std::shared_ptr<const StandingsHistory> history;
 };
 
+// The standings after the first `options.after` races (0: all), computed in
+// one pass over the races (see StandingsHistory). Throws EOutOfResources,
+// saying so, when the table would pass kSeasonMostCells.
 Standings ComputeStandings(const SeasonData& season, const SeasonOptions& options);

@@ -1,5 +1,6 @@
 #include "season/StandingsFormats.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
 #include "results/NameMarkup.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -82,15 +84,108 @@ std::string folderName(const std::string& folder)
     return ToUtf8(FromUtf8(path.filename().string()));
 }
 
-// A line of plain fixed-pitch text in black, as the results view writes its lines.
-void writeLine(RichEditDocument& view, std::string_view text)
+void plainAttributes(RichEditDocument& doc)
 {
-    TTextAttributes& attributes = view.SelAttributes();
+    TTextAttributes& attributes = doc.SelAttributes();
     attributes.SetColor(clBlack);
     attributes.SetStyle({});
     attributes.SetPitch(TFontPitch::fpFixed);
-    view.SetSelText(text);
-    view.Lines().Add(std::u32string_view());
+}
+
+// Writes the standings into a document. Without `flush` the document's
+// capacity ends the writing, as in the results view; with it, a full
+// document is handed over and emptied, and the writing goes on, so that the
+// headless formats hold every line.
+class Pieces final {
+public:
+    Pieces(RichEditDocument& doc, const StandingsPiece* flush)
+        : m_doc(doc)
+        , m_flush(flush)
+    {
+    }
+
+    // Text within a line of at most `size` characters; `write` sets its
+    // own attributes. The document keeps what fits of a longer text without
+    // a word: it is handed over before it would fill up.
+    void Segment(std::size_t size, const std::function<void(RichEditDocument&)>& write)
+    {
+        if (m_flush && m_doc.Length() > 0
+            && static_cast<std::size_t>(m_doc.Length()) + size + 2 > RichEditDocument::kCapacity)
+            handOver();
+        write(m_doc);
+    }
+    void Text(std::string_view text)
+    {
+        Segment(text.size(), [text](RichEditDocument& doc) {
+            plainAttributes(doc);
+            doc.SetSelText(text);
+        });
+    }
+    // A wide season's columns may be longer than a document holds: written
+    // in parts that end before a column, they can be handed over between two.
+    void Columns(std::string_view columns)
+    {
+        constexpr std::size_t kPart = 8192;
+        for (std::size_t at = 0; at < columns.size();) {
+            const std::size_t next = at + kPart >= columns.size()
+                ? columns.size()
+                : std::min(columns.size(), columns.find("  ", at + kPart));
+            Text(columns.substr(at, next - at));
+            at = next;
+        }
+    }
+    // Ends the line, or adds an empty one after a line's end.
+    void LineEnd()
+    {
+        Segment(0, [](RichEditDocument& doc) { doc.Lines().Add(std::u32string_view()); });
+    }
+    void Line(std::string_view text)
+    {
+        Text(text);
+        LineEnd();
+    }
+    void Finish()
+    {
+        if (m_flush && m_doc.Length() > 0)
+            handOver();
+    }
+
+private:
+    void handOver()
+    {
+        const std::u32string& text = m_doc.Text();
+        const bool midLine = !text.empty() && !(text.size() >= 2 && text.ends_with(U"\r\n"));
+        (*m_flush)(m_doc, midLine);
+        m_doc.Clear();
+    }
+
+    RichEditDocument& m_doc;
+    const StandingsPiece* m_flush;
+};
+
+// The file name of a race as a line of the table shows it: a line feed or
+// other control in it shows as its picture and cannot start a line of its own.
+std::string shownFile(const std::string& file)
+{
+    return Utf8Text(file, Controls::Shown);
+}
+
+// Spreadsheets take a text cell that begins with one of these for a formula.
+bool looksLikeFormula(std::string_view text)
+{
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+void appendCsvField(std::string& out, std::string_view text);
+
+// A cell of text from outside (a name, a file name): one that a spreadsheet
+// would run as a formula is kept as text by a leading single quote.
+void appendCsvText(std::string& out, std::string_view text)
+{
+    if (looksLikeFormula(text))
+        appendCsvField(out, "'" + std::string(text));
+    else
+        appendCsvField(out, text);
 }
 
 void appendCsvField(std::string& out, std::string_view text)
@@ -110,9 +205,12 @@ void appendCsvField(std::string& out, std::string_view text)
 
 } // namespace
 
-void WriteStandings(RichEditDocument& view, const Standings& standings)
+namespace {
+
+void writeStandings(RichEditDocument& view, const Standings& standings, const StandingsPiece* flush)
 {
     view.Clear();
+    Pieces out(view, flush);
     const bool hasPrevious = standings.races.size() > 1;
     const std::vector<std::string> numberHeads {"Pts", "Starts", "Wins", "Podiums", "Best"};
     // Every cell first, so that each column takes its widest.
@@ -153,53 +251,67 @@ void WriteStandings(RichEditDocument& view, const Standings& standings)
         return text;
     };
 
-    writeLine(view, StandingsCaption(standings));
-    view.Lines().Add(std::u32string_view());
+    out.Line(StandingsCaption(standings));
+    out.LineEnd();
     std::vector<std::string> heads = numberHeads;
     for (std::size_t r = 0; r < standings.races.size(); ++r)
         heads.push_back(std::to_string(r + 1));
-    writeLine(view, lead("Pos", hasPrevious ? "+/-" : "") + "   " + padRight("Name", nameWidth) + numberColumns(heads));
+    out.Text(lead("Pos", hasPrevious ? "+/-" : "") + "   " + padRight("Name", nameWidth));
+    out.Columns(numberColumns(heads));
+    out.LineEnd();
 
-    TTextAttributes& attributes = view.SelAttributes();
     for (std::size_t i = 0; i < standings.rows.size(); ++i) {
         const StandingsRow& row = standings.rows[i];
-        attributes.SetColor(clBlack);
-        attributes.SetStyle({});
-        attributes.SetPitch(TFontPitch::fpFixed);
-        view.SetSelText(lead(positions[i], changes[i]));
-        WritelnNik(view, row.markup);
-        attributes.SetColor(clBlack);
-        attributes.SetStyle({});
+        out.Text(lead(positions[i], changes[i]));
+        out.Segment(row.markup.size(), [&row](RichEditDocument& doc) {
+            plainAttributes(doc);
+            WritelnNik(doc, row.markup);
+        });
         const int padding = nameWidth - cells(PlainName(row.markup));
-        view.SetSelText(std::string(static_cast<std::size_t>(std::max(0, padding)), ' ') + numberColumns(numbers[i]));
-        view.Lines().Add(std::u32string_view());
+        out.Text(std::string(static_cast<std::size_t>(std::max(0, padding)), ' '));
+        out.Columns(numberColumns(numbers[i]));
+        out.LineEnd();
     }
 
     if (!standings.races.empty()) {
-        view.Lines().Add(std::u32string_view());
-        writeLine(view, "Races:");
+        out.LineEnd();
+        out.Line("Races:");
         const int numberWidth = cells(std::to_string(standings.races.size()));
         for (std::size_t r = 0; r < standings.races.size(); ++r) {
             const RaceSummary& race = standings.races[r];
-            std::string text = "  " + padLeft(std::to_string(r + 1), numberWidth) + "  " + ToUtf8(FromUtf8(race.file))
-                + ": " + plural(race.competitors, "competitor", "competitors");
+            std::string text = "  " + padLeft(std::to_string(r + 1), numberWidth) + "  " + shownFile(race.file) + ": "
+                + plural(race.competitors, "competitor", "competitors");
             if (race.skipped > 0)
                 text += ", " + plural(race.skipped, "record", "records") + " skipped";
-            writeLine(view, text);
+            out.Line(text);
         }
     }
     if (!standings.ties.empty()) {
-        view.Lines().Add(std::u32string_view());
-        writeLine(view, "Ties:");
+        out.LineEnd();
+        out.Line("Ties:");
         for (const std::string& tie : standings.ties)
-            writeLine(view, "  " + tie);
+            out.Line("  " + tie);
     }
     if (!standings.leftOut.empty()) {
-        view.Lines().Add(std::u32string_view());
-        writeLine(view, "Left out:");
+        out.LineEnd();
+        out.Line("Left out:");
         for (const LeftOutFile& file : standings.leftOut)
-            writeLine(view, "  " + ToUtf8(FromUtf8(file.file)) + ": " + file.reason);
+            out.Line("  " + shownFile(file.file) + ": " + Utf8Text(file.reason, Controls::Shown));
     }
+    out.Finish();
+}
+
+} // namespace
+
+void WriteStandings(RichEditDocument& view, const Standings& standings)
+{
+    writeStandings(view, standings, nullptr);
+}
+
+void WriteStandingsInPieces(const Standings& standings, const StandingsPiece& piece)
+{
+    RichEditDocument doc;
+    writeStandings(doc, standings, &piece);
 }
 
 std::string StandingsJson(const Standings& standings)
@@ -248,6 +360,8 @@ std::string StandingsJson(const Standings& standings)
         AppendJsonString(out, row.name);
         out += ", \"markup\": ";
         AppendJsonString(out, row.markup);
+        out += ", \"field\": ";
+        AppendJsonString(out, row.field);
         out += ", \"points\": ";
         number(row.points);
         out += ", \"starts\": ";
@@ -277,6 +391,11 @@ std::string StandingsJson(const Standings& standings)
         }
         out += "]}";
     }
+    out += "],\n \"ties\": [";
+    for (std::size_t t = 0; t < standings.ties.size(); ++t) {
+        out += t ? ",\n  " : "\n  ";
+        AppendJsonString(out, standings.ties[t]);
+    }
     out += "]}\n";
     return out;
 }
@@ -286,12 +405,12 @@ std::string StandingsCsv(const Standings& standings)
     std::string out = "Position,Name,Points,Starts,Wins,Podiums,Best,Previous";
     for (const RaceSummary& race : standings.races) {
         out += ',';
-        appendCsvField(out, ToUtf8(FromUtf8(race.file)));
+        appendCsvText(out, ToUtf8(FromUtf8(race.file)));
     }
     out += "\r\n";
     for (const StandingsRow& row : standings.rows) {
         out += std::to_string(row.position) + ",";
-        appendCsvField(out, ToUtf8(row.name));
+        appendCsvText(out, ToUtf8(row.name));
         out += "," + std::to_string(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins)
             + "," + std::to_string(row.podiums) + "," + optionalNumber(row.best, "") + ","
             + optionalNumber(row.previous, "");
@@ -311,7 +430,7 @@ std::string StandingsCsv(const Standings& standings)
 
 std::string StandingsCaption(const Standings& standings)
 {
-    const std::string season = folderName(standings.folder) + " season: ";
+    const std::string season = Utf8Text(folderName(standings.folder), Controls::Shown) + " season: ";
     if (standings.racesInSeason == 0)
         return season + "no races";
     return season + "standings after " + std::to_string(standings.races.size()) + " of "

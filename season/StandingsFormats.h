@@ -2,6 +2,7 @@
 
 #include "season/Standings.h"
 
+#include <functional>
 #include <string>
 
 class RichEditDocument;
@@ -12,9 +13,17 @@ class RichEditDocument;
 // find, copy, export and print work as on a results file. Passes on
 // EOutOfResources when the view is full; what was written stays.
 void WriteStandings(RichEditDocument& view, const Standings& standings);
-// {"races": [...], "left_out": [...], "standings": [...]}
+// The same for headless formats, whatever the season's size: `piece` gets
+// the document each time it is full and at the end (`midLine` when the
+// piece stops inside a line that the next one goes on with).
+using StandingsPiece = std::function<void(const RichEditDocument& piece, bool midLine)>;
+void WriteStandingsInPieces(const Standings& standings, const StandingsPiece& piece);
+// {"races": [...], "left_out": [...], "standings": [...], "ties": [...]};
+// each row has its shown record's "markup" and bracket "field".
 std::string StandingsJson(const Standings& standings);
-// RFC 4180, plain names, one column per race with the points.
+// RFC 4180, plain names, one column per race with the points. A name or
+// file name cell that begins with = + - @, a tab or a carriage return gets
+// a leading single quote, so spreadsheets show it as text; numbers stay numbers.
 std::string StandingsCsv(const Standings& standings);
 // "2026 season: standings after 7 of 12 races" (the folder's own name first)
 std::string StandingsCaption(const Standings& standings);

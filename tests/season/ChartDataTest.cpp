@@ -22,16 +22,16 @@ SeasonData seasonOf(const std::vector<std::pair<const char*, std::vector<Start>>
         SeasonRace& race = season.races.emplace_back();
         race.file = file;
         for (const Start& start : starts) {
-            SeasonEntry& entry = race.entries.emplace_back();
-            entry.name = FromUtf8(start.name);
             std::string key;
             for (char c : std::string(start.name))
                 if (c != '$')
                     key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-            entry.nameKey = key;
-            entry.fieldKey = key;
-            entry.position = start.place;
-            entry.time = start.place ? U"60000" : U"DNF";
+            SeasonRecord& record = race.records.emplace_back();
+            record.name = season.texts->Text(FromUtf8(start.name));
+            record.nameKey = record.fieldKey = season.texts->Key(key);
+            record.place = start.place.value_or(0);
+            if (!start.place)
+                record.time = season.texts->Text(U"DNF");
         }
     }
     return season;
@@ -145,14 +145,15 @@ SeasonData randomSeason(unsigned seed)
         race.file = "r" + std::to_string(r + 1) + ".csv";
         const int field = 3 + static_cast<int>(random() % 10);
         for (int i = 0; i < field; ++i) {
-            SeasonEntry& entry = race.entries.emplace_back();
+            SeasonRecord& record = race.records.emplace_back();
             const int who = static_cast<int>(random() % std::min(20, 4 + 2 * r));
-            entry.nameKey = random() % 40 == 0 ? "" : "c" + std::to_string(who);
-            entry.fieldKey = "team" + std::to_string(who % 5);
-            entry.name = FromUtf8("C" + std::to_string(who));
+            record.nameKey = random() % 40 == 0 ? kNoText : season.texts->Key("c" + std::to_string(who));
+            record.fieldKey = season.texts->Key("team" + std::to_string(who % 5));
+            record.name = season.texts->Text(FromUtf8("C" + std::to_string(who)));
             if (random() % 8 != 0)
-                entry.position = 1 + static_cast<int>(random() % static_cast<unsigned>(field + 2));
-            entry.time = entry.position ? U"1000" : U"DNF";
+                record.place = 1 + static_cast<int>(random() % static_cast<unsigned>(field + 2));
+            else
+                record.time = season.texts->Text(U"DNF");
         }
     }
     return season;
@@ -166,11 +167,82 @@ struct AgreementCase {
     unsigned seed;
 };
 
+// One row of a table worked out plainly, from nothing, for one cut of the
+// season: what the engine's history must agree with.
+struct PlainRow {
+    std::string key;
+    int position = 0;
+    int points = 0;
+    std::map<std::size_t, bool> counted; // by race started: whether it counts
+    std::vector<int> places; // classified places, best first
+};
+
+std::vector<PlainRow> plainTable(const SeasonData& season, const SeasonOptions& options, std::size_t races)
+{
+    std::map<std::string, PlainRow> rows;
+    std::map<std::string, std::vector<std::pair<int, std::size_t>>> scores; // points and race
+    for (std::size_t r = 0; r < races; ++r) {
+        std::vector<std::pair<std::string, int>> starters;
+        for (const SeasonRecord& record : season.races[r].records) {
+            const std::string& key = season.Key(options.by == MatchBy::Name ? record.nameKey : record.fieldKey);
+            const bool seen = std::any_of(
+                starters.begin(), starters.end(), [&](const auto& starter) { return starter.first == key; });
+            if (!key.empty() && !seen)
+                starters.emplace_back(key, record.place);
+        }
+        const int inRace = static_cast<int>(starters.size());
+        for (const auto& [key, place] : starters) {
+            const std::vector<int>& list = options.points.points;
+            int points = 0;
+            if (place > 0 && options.points.linear)
+                points = std::max(0, inRace - place + 1);
+            else if (place > 0 && place <= static_cast<int>(list.size()))
+                points = list[static_cast<std::size_t>(place - 1)];
+            rows[key].key = key;
+            scores[key].emplace_back(points, r);
+            if (place > 0)
+                rows[key].places.push_back(place);
+        }
+    }
+    std::vector<PlainRow> table;
+    for (auto& [key, row] : rows) {
+        std::vector<std::pair<int, std::size_t>>& own = scores[key];
+        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            const bool counts = options.best == 0 || i < static_cast<std::size_t>(options.best);
+            row.counted[own[i].second] = counts;
+            row.points += counts ? own[i].first : 0;
+        }
+        std::sort(row.places.begin(), row.places.end());
+        table.push_back(row);
+    }
+    // More points; then more wins, more second places and so on; then the key.
+    const auto aheadOnPlaces = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        return a.size() > b.size();
+    };
+    std::sort(table.begin(), table.end(), [&](const PlainRow& a, const PlainRow& b) {
+        if (a.points != b.points)
+            return a.points > b.points;
+        if (a.places != b.places)
+            return aheadOnPlaces(a.places, b.places);
+        return a.key < b.key;
+    });
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const bool level = i > 0 && table[i].points == table[i - 1].points && table[i].places == table[i - 1].places;
+        table[i].position = level ? table[i - 1].position : static_cast<int>(i) + 1;
+    }
+    return table;
+}
+
 class ChartAgreement : public testing::TestWithParam<AgreementCase> { };
 
-// The chart ranks the races one by one itself; after every race it must say
-// what the standings cut there say.
-TEST_P(ChartAgreement, EveryRaceAsTheStandingsCutThere)
+// The engine ranks the races once, one after another; the table after every
+// race, the +/- column and the chart must say what a plain ranking of the
+// season cut there says.
+TEST_P(ChartAgreement, EveryRaceAsAPlainRankingOfTheSeasonCutThere)
 {
     const AgreementCase& c = GetParam();
     const SeasonData season = randomSeason(c.seed);
@@ -180,20 +252,39 @@ TEST_P(ChartAgreement, EveryRaceAsTheStandingsCutThere)
     options.by = c.by;
     const ChartData chart = chartOf(season, options);
     ASSERT_EQ(chart.races.size(), season.races.size());
+    std::map<std::string, int> before;
     for (std::size_t race = 0; race < season.races.size(); ++race) {
+        const std::string when = "after race " + std::to_string(race + 1);
         SeasonOptions cut = options;
         cut.after = static_cast<int>(race) + 1;
         const Standings after = ComputeStandings(season, cut);
+        const std::vector<PlainRow> plain = plainTable(season, options, race + 1);
+        ASSERT_EQ(after.rows.size(), plain.size()) << when;
         std::size_t present = 0;
         for (const ChartLine& line : chart.lines)
             present += line.after[race].has_value();
-        EXPECT_EQ(present, after.rows.size()) << "after race " << race + 1;
-        for (const StandingsRow& row : after.rows) {
+        EXPECT_EQ(present, plain.size()) << when;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const StandingsRow& row = after.rows[i];
+            const PlainRow& expected = plain[i];
+            ASSERT_EQ(row.key, expected.key) << when << ", row " << i + 1;
+            EXPECT_EQ(std::pair(row.position, row.points), std::pair(expected.position, expected.points))
+                << row.key << " " << when;
+            const auto previous = before.find(row.key);
+            EXPECT_EQ(row.previous, previous == before.end() ? std::nullopt : std::optional(previous->second))
+                << row.key << " " << when;
+            std::map<std::size_t, bool> counted;
+            for (const RaceResults::Started& started : row.results.StartedRaces())
+                counted[started.race] = started.counted;
+            EXPECT_EQ(counted, expected.counted) << row.key << " " << when;
             const std::optional<ChartPoint>& point = lineOf(chart, row.key).after[race];
-            ASSERT_TRUE(point) << row.key << " after race " << race + 1;
-            EXPECT_EQ(std::pair(point->points, point->position), std::pair(row.points, row.position))
-                << row.key << " after race " << race + 1;
+            ASSERT_TRUE(point) << row.key << " " << when;
+            EXPECT_EQ(std::pair(point->points, point->position), std::pair(expected.points, expected.position))
+                << row.key << " " << when;
         }
+        before.clear();
+        for (const PlainRow& row : plain)
+            before[row.key] = row.position;
     }
 }
 

@@ -49,19 +49,21 @@ TEST(ReadSeasonFiles, RecordsReadWithTheirFieldsAndKeysInFileOrder)
         "9,9,9,ignored");
     const SeasonData season = read(dir);
     ASSERT_EQ(season.races.size(), 1u);
-    const std::vector<SeasonEntry>& entries = season.races[0].entries;
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].name, U"$F00Zo\u00EB Ruiz");
-    EXPECT_EQ(entries[0].nameKey, "zo\xC3\xAB ruiz");
-    EXPECT_EQ(entries[0].field, U"Team A");
-    EXPECT_EQ(entries[0].fieldKey, "team a");
-    EXPECT_EQ(entries[0].time, U"83456");
-    EXPECT_EQ(entries[0].position, 1);
-    EXPECT_EQ(entries[1].name, U"Ada, Lee");
-    EXPECT_EQ(entries[1].fieldKey, "blue");
-    EXPECT_EQ(entries[2].nameKey, "bea");
-    EXPECT_EQ(entries[2].time, U"DNF");
-    EXPECT_EQ(entries[2].position, std::nullopt);
+    const std::vector<SeasonRecord>& records = season.races[0].records;
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(season.Text(records[0].name), U"$F00Zo\u00EB Ruiz");
+    EXPECT_EQ(season.Key(records[0].nameKey), "zo\xC3\xAB ruiz");
+    EXPECT_EQ(season.Text(records[0].field), U"Team A");
+    EXPECT_EQ(season.Key(records[0].fieldKey), "team a");
+    EXPECT_EQ(records[0].time, kNoText); // classified: no time to show
+    EXPECT_EQ(records[0].place, 1);
+    EXPECT_EQ(season.Text(records[1].name), U"Ada, Lee");
+    EXPECT_EQ(season.Key(records[1].fieldKey), "blue");
+    EXPECT_EQ(season.Key(records[2].nameKey), "bea");
+    EXPECT_EQ(season.Text(records[2].time), U"DNF");
+    EXPECT_EQ(records[2].place, 0);
+    // Each text is kept once, however many records show it.
+    EXPECT_EQ(records[0].fieldKey, season.texts->Key("team a"));
 }
 
 TEST(ReadSeasonFiles, EachFileDecodedOnItsOwn)
@@ -73,15 +75,15 @@ TEST(ReadSeasonFiles, EachFileDecodedOnItsOwn)
     const SeasonData season = read(dir);
     ASSERT_EQ(season.races.size(), 3u);
     for (const SeasonRace& race : season.races) {
-        ASSERT_EQ(race.entries.size(), 1u) << race.file;
-        EXPECT_EQ(race.entries[0].name, U"\u0416\u0435\u043D\u044F") << race.file;
+        ASSERT_EQ(race.records.size(), 1u) << race.file;
+        EXPECT_EQ(season.Text(race.records[0].name), U"\u0416\u0435\u043D\u044F") << race.file;
     }
 }
 
 struct PlaceCase {
     std::string what;
     std::string line;
-    std::optional<int> position;
+    int position; // 0: not classified
 };
 
 class ClassifiedRecord : public testing::TestWithParam<PlaceCase> { };
@@ -92,21 +94,17 @@ TEST_P(ClassifiedRecord, PositionFromPlaceAndTime)
     dir.Write("r1.csv", GetParam().line + "\r\n");
     const SeasonData season = read(dir);
     ASSERT_EQ(season.races.size(), 1u) << (season.leftOut.empty() ? "" : season.leftOut[0].reason);
-    EXPECT_EQ(season.races[0].entries.at(0).position, GetParam().position);
+    EXPECT_EQ(season.races[0].records.at(0).place, GetParam().position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ClassifiedRecord,
     testing::Values(PlaceCase {"first", "1,83456,,Ada", 1}, PlaceCase {"place with spaces", "  12 ,83456,,Ada", 12},
         PlaceCase {"leading zero", "03,0,,Ada", 3}, PlaceCase {"zero time counts", "2,0,,Ada", 2},
-        PlaceCase {"non finish", "3,DNF,,Ada", std::nullopt}, PlaceCase {"did not start", "3,DNS,,Ada", std::nullopt},
-        PlaceCase {"minus one marker", "3,-1,,Ada", std::nullopt},
-        PlaceCase {"negative time", "3,-5000,,Ada", std::nullopt},
-        PlaceCase {"place zero", "0,1000,,Ada", std::nullopt},
-        PlaceCase {"place with a sign", "+3,1000,,Ada", std::nullopt},
-        PlaceCase {"place with a fraction", "3.0,1000,,Ada", std::nullopt},
-        PlaceCase {"place a word", "DSQ,1000,,Ada", std::nullopt},
-        PlaceCase {"empty place", ",1000,,Ada", std::nullopt},
-        PlaceCase {"place past an int", "99999999999,1000,,Ada", 2147483647}),
+        PlaceCase {"non finish", "3,DNF,,Ada", 0}, PlaceCase {"did not start", "3,DNS,,Ada", 0},
+        PlaceCase {"minus one marker", "3,-1,,Ada", 0}, PlaceCase {"negative time", "3,-5000,,Ada", 0},
+        PlaceCase {"place zero", "0,1000,,Ada", 0}, PlaceCase {"place with a sign", "+3,1000,,Ada", 0},
+        PlaceCase {"place with a fraction", "3.0,1000,,Ada", 0}, PlaceCase {"place a word", "DSQ,1000,,Ada", 0},
+        PlaceCase {"empty place", ",1000,,Ada", 0}, PlaceCase {"largest place", "2147483647,1000,,Ada", 2147483647}),
     ByWhat {});
 
 TEST(ReadSeasonLeftOut, EveryReasonNamedAndTheRestStands)
@@ -121,13 +119,15 @@ TEST(ReadSeasonLeftOut, EveryReasonNamedAndTheRestStands)
     dir.Write("r5.csv", "1,1000,,Ada\r\n");
     std::filesystem::resize_file(dir.Path() / "r5.csv", kSeasonFileLimit + 1);
     dir.Write("r6.csv", std::string(kSeasonFileLimit, 'x'));
+    // Past an int, places of any size would tie: refused as a bad time is.
+    dir.Write("r7.csv", "1,1000,,Ada\r\n 2147483648 ,1000,,Bea\r\n");
     const SeasonData season = read(dir);
     EXPECT_EQ(raceFiles(season), std::vector<std::string> {"r1.csv"});
-    ASSERT_EQ(season.leftOut.size(), 5u);
-    const std::pair<std::string, std::string> expected[]
-        = {{"r2.csv", "'1:23.456' is not a valid integer value"}, {"r3.csv", "no records"}, {"r4.csv", "no records"},
-            {"r5.csv", "larger than 16 MB"}, {"r6.csv", "'' is not a valid integer value"}};
-    for (std::size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(season.leftOut.size(), 6u);
+    const std::pair<std::string, std::string> expected[] = {{"r2.csv", "'1:23.456' is not a valid integer value"},
+        {"r3.csv", "no records"}, {"r4.csv", "no records"}, {"r5.csv", "larger than 16 MB"},
+        {"r6.csv", "'' is not a valid integer value"}, {"r7.csv", "'2147483648' is not a valid integer value"}};
+    for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(season.leftOut[i].file, expected[i].first);
         EXPECT_EQ(season.leftOut[i].reason, expected[i].second) << expected[i].first;
     }

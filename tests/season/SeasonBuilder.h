@@ -1,8 +1,8 @@
 #pragma once
 
-#include "season/CompetitorKey.h"
 #include "season/Season.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -16,17 +16,10 @@ struct Rec {
     std::u32string time = U"";
 };
 
-inline SeasonEntry MakeEntry(const Rec& rec)
+inline SeasonRecord MakeRecord(SeasonData& season, const Rec& rec)
 {
-    SeasonEntry entry;
-    entry.name = rec.name;
-    entry.field = rec.field;
-    entry.nameKey = NameKey(rec.name);
-    entry.fieldKey = CompetitorKey(rec.field);
-    entry.time = !rec.time.empty() ? rec.time : rec.place > 0 ? U"60000" : U"DNF";
-    if (rec.place > 0)
-        entry.position = rec.place;
-    return entry;
+    const std::u32string time = !rec.time.empty() ? rec.time : rec.place > 0 ? U"60000" : U"DNF";
+    return season.Record(rec.name, rec.field, std::max(rec.place, 0), time);
 }
 
 inline SeasonData MakeSeason(std::initializer_list<std::initializer_list<Rec>> races)
@@ -37,7 +30,7 @@ inline SeasonData MakeSeason(std::initializer_list<std::initializer_list<Rec>> r
     for (const auto& records : races) {
         SeasonRace race {"r" + std::to_string(++number) + ".csv", {}};
         for (const Rec& rec : records)
-            race.entries.push_back(MakeEntry(rec));
+            race.records.push_back(MakeRecord(season, rec));
         season.races.push_back(std::move(race));
     }
     return season;

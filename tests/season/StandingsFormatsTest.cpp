@@ -1,10 +1,15 @@
 #include "season/StandingsFormats.h"
 
 #include "SeasonBuilder.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
+#include "platform/core/Unicode.h"
 #include "results/RenderFormats.h"
 #include "support/CaseNames.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,20 +37,25 @@ TEST(StandingsJsonOutput, TheIssuesShape)
         " \"left_out\": [\n"
         "  {\"file\": \"broken.csv\", \"reason\": \"'1:23.456' is not a valid integer value\"}],\n"
         " \"standings\": [\n"
-        "  {\"position\": 1, \"name\": \"Zo\xC3\xAB\", \"markup\": \"Zo\xC3\xAB\", \"points\": 50, \"starts\": 3, "
+        "  {\"position\": 1, \"name\": \"Zo\xC3\xAB\", \"markup\": \"Zo\xC3\xAB\", \"field\": \"\", \"points\": 50, "
+        "\"starts\": 3, "
         "\"wins\": 3, \"podiums\": 3, \"best\": 1, \"previous\": 1, \"results\": [{\"place\": 1, \"points\": 25, "
         "\"counted\": true}, {\"place\": 1, \"points\": 25, \"counted\": true}, {\"place\": 1, \"points\": 25, "
         "\"counted\": false}]},\n"
-        "  {\"position\": 2, \"name\": \"Bea, \\\"B\\\"\", \"markup\": \"Bea, \\\"B\\\"\", \"points\": 36, "
+        "  {\"position\": 2, \"name\": \"Bea, \\\"B\\\"\", \"markup\": \"Bea, \\\"B\\\"\", \"field\": \"\", "
+        "\"points\": 36, "
         "\"starts\": 3, \"wins\": 0, \"podiums\": 2, \"best\": 2, \"previous\": 2, \"results\": [{\"place\": 2, "
         "\"points\": 18, \"counted\": true}, {\"place\": 2, \"points\": 18, \"counted\": true}, {\"place\": null, "
         "\"points\": 0, \"counted\": false}]},\n"
-        "  {\"position\": 3, \"name\": \"Dee\", \"markup\": \"Dee\", \"points\": 18, \"starts\": 1, \"wins\": 0, "
+        "  {\"position\": 3, \"name\": \"Dee\", \"markup\": \"Dee\", \"field\": \"\", \"points\": 18, \"starts\": 1, "
+        "\"wins\": 0, "
         "\"podiums\": 1, \"best\": 2, \"previous\": null, \"results\": [null, null, {\"place\": 2, \"points\": 18, "
         "\"counted\": true}]},\n"
-        "  {\"position\": 4, \"name\": \"Cy\", \"markup\": \"Cy\", \"points\": 15, \"starts\": 1, \"wins\": 0, "
+        "  {\"position\": 4, \"name\": \"Cy\", \"markup\": \"Cy\", \"field\": \"\", \"points\": 15, \"starts\": 1, "
+        "\"wins\": 0, "
         "\"podiums\": 1, \"best\": 3, \"previous\": 3, \"results\": [null, {\"place\": 3, \"points\": 15, "
-        "\"counted\": true}, null]}]}\n");
+        "\"counted\": true}, null]}],\n"
+        " \"ties\": []}\n");
 }
 
 TEST(StandingsCsvOutput, QuotedPlainNamesPointsMarkersAndBlanks)
@@ -109,6 +119,121 @@ TEST(StandingsText, WideNamesKeepTheColumnsAligned)
     const std::string text = RenderText(doc, Controls::Kept);
     EXPECT_NE(text.find("\xE5\xB1\xB1\xE7\x94\xB0      25"), std::string::npos) << text;
     EXPECT_NE(text.find("Ada Lee   18"), std::string::npos) << text;
+}
+
+TEST(StandingsJsonOutput, TiesAndTheShownRecordsField)
+{
+    // The field is the one of the last race started; Ann and Bea tie on points.
+    SeasonData season
+        = MakeSeason({{{1, U"Ann", U"Old team"}, {2, U"Bea", U"Blue"}}, {{2, U"Ann", U"New team"}, {1, U"Bea"}}});
+    const std::string json = StandingsJson(ComputeStandings(season, {}));
+    EXPECT_NE(json.find("\"name\": \"Ann\", \"markup\": \"Ann\", \"field\": \"New team\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"name\": \"Bea\", \"markup\": \"Bea\", \"field\": \"\""), std::string::npos) << json;
+    EXPECT_TRUE(
+        json.ends_with(" \"ties\": [\n  \"Ann and Bea share position 1 (both 43 points, level on every place)\"]}\n"))
+        << json;
+}
+
+// Parsers may drop an invisible format character from a string (a leading
+// U+FEFF above all); none drops its escape.
+TEST(StandingsJsonOutput, InvisibleFormatCharactersAreEscaped)
+{
+    const std::u32string name = U"\uFEFFAda\u200B\u2066x\u2069\U000E0041";
+    SeasonData season = MakeSeason({{{1, name}}});
+    const std::string json = StandingsJson(ComputeStandings(season, {}));
+    EXPECT_NE(json.find("\"markup\": \"\\ufeffAda\\u200b\\u2066x\\u2069\\udb40\\udc41\""), std::string::npos) << json;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+    EXPECT_EQ(doc.object().value("standings").toArray().at(0).toObject().value("markup").toString(), ToQString(name));
+}
+
+struct FormulaCase {
+    std::string what;
+    std::u32string name;
+    std::string cell;
+};
+
+class CsvFormulaCells : public testing::TestWithParam<FormulaCase> { };
+
+// A spreadsheet runs a text cell that begins with = + - @, a tab or a CR as a
+// formula: such names and file names keep a leading quote; numbers do not.
+TEST_P(CsvFormulaCells, TextThatWouldRunIsQuoted)
+{
+    SeasonData season = MakeSeason({{{1, GetParam().name}, {0, U"Bea", U"", U"-1"}}});
+    season.races[0].file = GetParam().name == U"Plain" ? "r1.csv" : "@race.csv";
+    const std::string csv = StandingsCsv(ComputeStandings(season, {}));
+    const std::string header = GetParam().name == U"Plain" ? "r1.csv" : "'@race.csv";
+    EXPECT_EQ(csv,
+        "Position,Name,Points,Starts,Wins,Podiums,Best,Previous," + header + "\r\n1," + GetParam().cell
+            + ",25,1,1,1,1,,25\r\n2,Bea,0,1,0,0,,,-1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CsvFormulaCells,
+    testing::Values(FormulaCase {"equals", U"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        FormulaCase {"plus", U"+1", "'+1"}, FormulaCase {"minus", U"-2+3", "'-2+3"},
+        FormulaCase {"at", U"@SUM(A1)", "'@SUM(A1)"}, FormulaCase {"tab", U"\tx", "'\tx"},
+        FormulaCase {"carriage return", U"\rx", "\"'\rx\""}, FormulaCase {"plain", U"Plain", "Plain"},
+        FormulaCase {"inner equals", U"A=B", "A=B"}),
+    ByWhat {});
+
+// A line feed in a race file's name must not start a line of the table's text
+// of its own, where it could pass for another section.
+TEST(StandingsText, ControlsInFileNamesShowAsTheirPictures)
+{
+    SeasonData season = MakeSeason({{{1, U"Ada"}}});
+    season.races[0].file = "r1\nTies:\n  Ada wins\r.csv";
+    season.leftOut = {{"x\n.csv", "no records"}};
+    RichEditDocument doc;
+    WriteStandings(doc, ComputeStandings(season, {}));
+    const std::string text = RenderText(doc, Controls::Kept);
+    EXPECT_EQ(text.find("\nTies:"), std::string::npos) << text;
+    EXPECT_NE(text.find("  1  r1\u240ATies:\u240A  Ada wins\u240D.csv: 1 competitor\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  x\u240A.csv: no records\n"), std::string::npos) << text;
+}
+
+// The view stops at its capacity; the headless formats get every line, in
+// pieces that each fit, even a line longer than a piece.
+TEST(StandingsText, InPiecesTheWholeTableWhateverItsWidth)
+{
+    SeasonData season;
+    season.folder = "/seasons/wide";
+    for (int r = 0; r < 14000; ++r) {
+        SeasonRace& race = season.races.emplace_back();
+        race.file = "r" + std::to_string(r + 1) + ".csv";
+        race.records.push_back(season.Record(U"Ada", U"", 1, U""));
+        race.records.push_back(season.Record(r % 2 ? U"Bea" : U"Cy", U"", 2, U""));
+    }
+    const Standings standings = ComputeStandings(season, {});
+    RichEditDocument view;
+    EXPECT_THROW(WriteStandings(view, standings), EOutOfResources);
+
+    std::string whole;
+    int pieces = 0;
+    WriteStandingsInPieces(standings, [&](const RichEditDocument& piece, bool midLine) {
+        ++pieces;
+        EXPECT_LE(piece.Length(), RichEditDocument::kCapacity);
+        std::string text = RenderText(piece, Controls::Kept);
+        if (midLine)
+            text.pop_back();
+        whole += text;
+    });
+    EXPECT_GT(pieces, 2);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t end = whole.find('\n', at);
+        lines.push_back(whole.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "wide season: standings after 14000 of 14000 races");
+    EXPECT_TRUE(lines[2].starts_with("Pos  +/-   Name  ")) << lines[2].substr(0, 80);
+    EXPECT_TRUE(lines[2].ends_with("  13999  14000"));
+    EXPECT_GT(lines[2].size(), static_cast<std::size_t>(RichEditDocument::kCapacity));
+    EXPECT_TRUE(lines[3].starts_with("  1  =     Ada   350000  ")) << lines[3].substr(0, 80);
+    EXPECT_TRUE(lines[3].ends_with("     25     25"));
+    EXPECT_EQ(lines[3].size(), lines[2].size());
+    EXPECT_EQ(lines.back(), "  Bea and Cy share position 2 (both 126000 points, level on every place)");
+    EXPECT_EQ(lines[lines.size() - 2], "Ties:");
+    EXPECT_EQ(lines[lines.size() - 4], "  14000  r14000.csv: 2 competitors");
 }
 
 struct CaptionCase {

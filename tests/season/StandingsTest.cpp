@@ -47,8 +47,8 @@ TEST_P(PointsForPosition, ScoresThePositionInTheScheme)
     const SchemeCase& c = GetParam();
     SeasonData season = MakeSeason({{}});
     for (int i = 1; i < c.competitors; ++i)
-        season.races[0].entries.push_back(MakeEntry({1, U"Other " + FromUtf8(std::to_string(i))}));
-    season.races[0].entries.push_back(MakeEntry({c.position, U"Tested"}));
+        season.races[0].records.push_back(MakeRecord(season, {1, U"Other " + FromUtf8(std::to_string(i))}));
+    season.races[0].records.push_back(MakeRecord(season, {c.position, U"Tested"}));
     const Standings standings = ComputeStandings(season, withPoints(c.scheme));
     const StandingsRow& last = rowOf(standings, "tested");
     ASSERT_TRUE(last.results[0]);

@@ -18,6 +18,7 @@
 #include "platform/core/RichEditDocument.h"
 #include "results/RenderFormats.h"
 #include "results/ResultsDisplay.h"
+#include "season/Season.h"
 #include "season/StandingsFormats.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,7 +84,11 @@ std::optional<std::string> seasonNumber(
 {
     int number = 0;
     const auto [end, problem] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || value.front() == '-' || problem != std::errc() || end != value.data() + value.size())
+    const bool digits = !value.empty() && value.front() != '-' && end == value.data() + value.size();
+    if (digits && problem == std::errc::result_out_of_range)
+        return "option '" + std::string(option) + "': '" + std::string(value) + "' is too large; the largest value is "
+            + std::to_string(std::numeric_limits<int>::max());
+    if (!digits || problem != std::errc())
         return "option '" + std::string(option) + "': '" + std::string(value) + "' is not a whole number of 0 or more";
     request.standings.*into = number;
     request.seasonOnly.push_back(option);
@@ -304,26 +310,40 @@ std::string csvFor(const std::string& csv, Controls controls)
     return out;
 }
 
-// A season is hundreds of thousands of small records, and where transparent
-// huge pages are given only on request, first touches of fresh memory cost
-// more than the work itself. The C library takes huge pages for its heap only
-// when told so at start-up: the program starts itself once more, so told.
-// Should that fail it goes on as it is.
-void takeHugePages(char** argv)
+// The standings written as a headless format: the whole table, however
+// wide or long, put together from documents of the view's size.
+std::string renderPieces(const Standings& standings, Format format, Controls controls)
 {
-    constexpr std::string_view tunable = "glibc.malloc.hugetlb";
-    const char* given = std::getenv("GLIBC_TUNABLES");
-    std::string tunables = given ? given : "";
-    if (tunables.find(tunable) != std::string::npos)
-        return;
-    tunables += (tunables.empty() ? "" : ":") + std::string(tunable) + "=1";
-    if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
-        return;
-    ::execv("/proc/self/exe", argv);
-    if (given)
-        ::setenv("GLIBC_TUNABLES", given, 1);
-    else
-        ::unsetenv("GLIBC_TUNABLES");
+    std::string out;
+    std::string htmlEnd;
+    bool first = true;
+    WriteStandingsInPieces(standings, [&](const RichEditDocument& piece, bool midLine) {
+        std::string text;
+        switch (format) {
+        case Format::Ansi:
+            text = RenderAnsi(piece);
+            break;
+        case Format::Html: {
+            // One page: the head of the first piece, the body of each, the end of the last.
+            text = RenderHtml(piece, StandingsCaption(standings));
+            constexpr std::string_view open = "<pre dir=\"ltr\">";
+            const std::size_t body = text.find(open) + open.size();
+            const std::size_t end = text.rfind("</pre>");
+            htmlEnd = text.substr(end);
+            text = first ? text.substr(0, end) : text.substr(body, end - body);
+            break;
+        }
+        default:
+            text = RenderText(piece, controls);
+            break;
+        }
+        // The renderers end their last line; a piece that stops inside one does not.
+        if (midLine && format != Format::Html && text.ends_with('\n'))
+            text.pop_back();
+        out += text;
+        first = false;
+    });
+    return out + htmlEnd;
 }
 
 int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
@@ -331,18 +351,18 @@ int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
     const std::string& folder = *request.season;
     const Controls errControls = ControlsFor(STDERR_FILENO);
     const std::string shownFolder = Utf8Text(folder, errControls);
-    std::optional<SeasonData> season;
+    if (const std::optional<std::string> problem = SeasonFolderProblem(folder)) {
+        complain(shownFolder + ": " + Utf8Text(*problem, errControls));
+        return 1;
+    }
+    Standings standings;
     try {
-        if (std::filesystem::is_regular_file(folder)) {
-            complain(shownFolder + ": is a file; --season takes a folder of race files");
-            return 1;
-        }
-        season = ReadSeason(folder);
+        const std::optional<SeasonData> season = ReadSeason(folder);
+        standings = ComputeStandings(*season, request.standings);
     } catch (const Exception& e) {
         complain(shownFolder + ": " + Utf8Text(e.Message(), errControls));
         return 1;
     }
-    const Standings standings = ComputeStandings(*season, request.standings);
     if (standings.rows.empty()) {
         for (const LeftOutFile& file : standings.leftOut)
             complain(shownFolder + ": " + Utf8Text(file.file, errControls)
@@ -362,22 +382,10 @@ int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
     } else if (format == Format::Csv) {
         output = csvFor(StandingsCsv(standings), outControls);
     } else {
-        RichEditDocument doc;
         try {
-            WriteStandings(doc, standings);
+            output = renderPieces(standings, format, outControls);
         } catch (const Exception& e) {
-            error = e.Message(); // the view is full: what fits is printed
-        }
-        switch (format) {
-        case Format::Text:
-            output = RenderText(doc, outControls);
-            break;
-        case Format::Ansi:
-            output = RenderAnsi(doc);
-            break;
-        default:
-            output = RenderHtml(doc, StandingsCaption(standings));
-            break;
+            error = e.Message(); // a name longer than a document holds
         }
     }
     const bool written = writeAll(output);
@@ -408,10 +416,8 @@ int main(int argc, char** argv)
     }
     const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO);
     const Format format = request.format.value_or(stdoutIsTerminal ? Format::Ansi : Format::Text);
-    if (request.season) {
-        takeHugePages(argv);
+    if (request.season)
         return renderSeason(request, format, stdoutIsTerminal);
-    }
     const std::string& file = *request.file;
 
     RichEditDocument doc;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "season/Standings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// Competitors times races, at most, in one season's table: far above any
+// league (a season of 2,000 races of 60 is 120,000), and what keeps a folder
+// in which most competitors start once from taking the machine's memory.
+inline constexpr std::uint64_t kSeasonMostCells = 32'000'000;
+
+// The ranking engine: one pass over a season's races in order that keeps,
+// after every race, each competitor's counted total and position, and per
+// start what countback and dropped results need. Every table of the season
+// (the standings after any race, the +/- column, ties, the chart) is read
+// from it.
+//
+// Each rule lives in one place here: what a record scores in its race
+// (pointsOf), which results count (the drop rule of Tally), and the order
+// of two competitors (ahead). A rule per race or a table of teams or classes
+// changes those places, not their readers.
+class StandingsHistory final : public std::enable_shared_from_this<StandingsHistory> {
+public:
+    // One competitor in the table after one race.
+    struct Placing {
+        std::uint32_t competitor = 0;
+        std::int32_t position = 0;
+        std::int32_t points = 0; // the counted total
+    };
+
+    // The history of `season` under `rules` (its `after` is not used). Null
+    // when `cancel` was set while it ran: it is polled between races and
+    // within ranking a large race. Throws EOutOfResources, saying so, when
+    // competitors times races pass kSeasonMostCells.
+    static std::shared_ptr<const StandingsHistory> Compute(
+        const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel = nullptr);
+
+    std::size_t Races() const { return m_summaries.size(); }
+    // The table after race `race` (from 0): everyone who started by then, in order.
+    std::span<const Placing> After(std::size_t race) const;
+    std::size_t Competitors() const { return m_keys.size(); }
+    const std::string& KeyOf(std::uint32_t competitor) const;
+    const SeasonOptions& Rules() const { return m_rules; }
+
+    // The standings after the first `races` races; 0 or more than there are: all.
+    Standings StandingsAfter(int races) const;
+
+    // One race started, as the pass left it.
+    struct Start {
+        std::uint32_t competitor = 0;
+        std::uint32_t race = 0;
+        std::int32_t place = 0; // 0: not classified
+        std::int32_t points = 0;
+        // The race from which this result no longer counts (its own when it
+        // never did); kNoText while it still counts.
+        std::uint32_t droppedAt = kNoText;
+        std::uint32_t name = kNoText, field = kNoText, time = kNoText; // texts of the record
+    };
+
+private:
+    StandingsHistory() = default;
+    int pointsOf(std::size_t race, int place, int inRace) const;
+    // The competitor's starts in race order, up to (not including) race `end`.
+    std::span<const Start> startsOf(std::uint32_t competitor, std::size_t end) const;
+    std::string tieText(const StandingsRow& ahead, std::uint32_t a, const StandingsRow& behind, std::uint32_t b,
+        std::size_t races) const;
+
+    SeasonOptions m_rules;
+    std::string m_folder;
+    std::vector<LeftOutFile> m_leftOut;
+    std::vector<RaceSummary> m_summaries;
+    std::shared_ptr<const SeasonTexts> m_texts;
+    std::vector<std::uint32_t> m_keys; // key text by competitor number, in order of first start
+    std::vector<Start> m_starts; // by competitor, then race
+    std::vector<std::size_t> m_startsBegin; // by competitor, and one past the last
+    std::vector<Placing> m_cells; // the tables after each race, one after the other
+    std::vector<std::size_t> m_cellsBegin; // by race, and one past the last
+};
