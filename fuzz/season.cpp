@@ -4,8 +4,8 @@
 // custom list, both matches, best N of 0 and 1 and the cut before the last
 // race. Findings: a race both read and left out, or neither; a table whose
 // order, shared positions or totals break the rules; starts that do not add
-// up to the races' competitors; JSON that does not parse or names other rows;
-// output that is no UTF-8; an order of names that is not strict.
+// up to the races' competitors; JSON that does not parse, names other rows or
+// loses ties; output that is no UTF-8; an order of names that is not strict.
 
 #include "fuzz/support/Require.h"
 #include "platform/core/Exceptions.h"
@@ -73,8 +73,8 @@ void requireUtf8(const std::string& text)
 
 void checkStandings(const SeasonData& season, const SeasonOptions& options, const Standings& s)
 {
-    const std::size_t races = options.after > 0 ? std::min<std::size_t>(season.races.size(), options.after)
-                                                : season.races.size();
+    const std::size_t races
+        = options.after > 0 ? std::min<std::size_t>(season.races.size(), options.after) : season.races.size();
     require(s.races.size() == races);
     int starters = 0;
     for (const RaceSummary& race : s.races)
@@ -128,15 +128,17 @@ void checkJson(const Standings& s)
         const QJsonObject row = rows[i].toObject();
         require(row.value("points").toInt() == s.rows[i].points);
         require(row.value("name").toString() == ToQString(s.rows[i].name));
+        require(row.value("field").toString() == ToQString(s.rows[i].field));
     }
+    const QJsonArray ties = doc.object().value("ties").toArray();
+    require(ties.size() == static_cast<qsizetype>(s.ties.size()));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::set<std::string> written
-        = writeSeason(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::set<std::string> written = writeSeason(std::string_view(reinterpret_cast<const char*>(data), size));
     std::optional<SeasonData> season;
     try {
         season = ReadSeason(folder().string());

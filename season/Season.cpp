@@ -326,7 +326,8 @@ std::optional<std::string> SeasonFolderProblem(const std::string& folder)
 {
     struct stat info { };
     if (::stat(folder.c_str(), &info) != 0) {
-        switch (errno) {
+        const int error = errno;
+        switch (error) {
         case ENOENT:
             return std::string(::lstat(folder.c_str(), &info) == 0 ? "a symbolic link to nothing" : "no such folder");
         case ENOTDIR:
@@ -338,19 +339,19 @@ std::optional<std::string> SeasonFolderProblem(const std::string& folder)
         case EACCES:
             return std::string("access denied");
         default:
-            return "cannot be read (" + std::string(std::strerror(errno)) + ")";
+            return "cannot be read (" + std::string(std::strerror(error)) + ")";
         }
     }
     if (S_ISDIR(info.st_mode))
         return std::nullopt;
     if (S_ISREG(info.st_mode))
-        return std::string("is a file; a season is a folder of race files");
+        return std::string("is a file");
     if (S_ISFIFO(info.st_mode))
-        return std::string("is a FIFO, not a folder");
+        return std::string("is a FIFO");
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return std::string("is a device, not a folder");
+        return std::string("is a device");
     if (S_ISSOCK(info.st_mode))
-        return std::string("is a socket, not a folder");
+        return std::string("is a socket");
     return std::string("is not a folder");
 }
 

@@ -103,9 +103,10 @@ inline constexpr std::uint64_t kSeasonBytesLimit = 128 * 1024 * 1024;
 // sorts before b.
 bool NaturalLess(std::string_view a, std::string_view b);
 
-// What keeps `folder` from being read as a season, said plainly ("no such
-// folder", "is a FIFO, not a folder", "a loop of symbolic links", ...);
-// nothing when it is a folder. UTF-8, without the path.
+// What keeps `folder` from being read as a season, said plainly: what it is
+// when it is no folder ("is a file", "is a FIFO", "is a device", ...) or why
+// it cannot be reached ("no such folder", "a loop of symbolic links", "the
+// name is too long", ...); nothing when it is a folder. Without the path.
 std::optional<std::string> SeasonFolderProblem(const std::string& folder);
 
 // Reads every race file of `folder`: its regular files whose names end in

@@ -3,6 +3,8 @@
 #include "support/Process.h"
 #include "support/Terminal.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
@@ -434,7 +436,9 @@ TEST(RenderDirectionControls, AreEscapedOnATerminalAndKeptAsData)
     const Outcome piped = Render("text", path);
     EXPECT_EQ(piped.out, "1" + kRlo + "    00:00.000   x" + allRaw + "y   (A" + kRlo + ")\n") << "data stays exact";
     EXPECT_EQ(piped.err, "ranqor-render: " + path + ": '9" + kRlo + "9' is not a valid integer value\n");
-    EXPECT_NE(Render("json", path).out.find("x" + allRaw + "y"), std::string::npos);
+    // JSON writes them as escapes, which every parser keeps: the text read back is exact.
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(Render("json", path).out));
+    EXPECT_NE(json.object().value("text").toString().toStdString().find("x" + allRaw + "y"), std::string::npos);
 
     for (const char* format : {"text", "ansi"}) {
         Terminal out, err;
@@ -525,8 +529,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderArguments,
             "option '--points': '-1' is not a whole number of 0 or more"},
         BadArguments {"negative best", {"--season", "s", "--best", "-1"},
             "option '--best': '-1' is not a whole number of 0 or more"},
-        BadArguments {"best past an int", {"--season", "s", "--best", "99999999999"},
-            "option '--best': '99999999999' is not a whole number of 0 or more"},
+        BadArguments {"best past an int", {"--season", "s", "--best", "2147483648"},
+            "option '--best': '2147483648' is too large; the largest value is 2147483647"},
+        BadArguments {"after past an int", {"--season", "s", "--after=99999999999999999999"},
+            "option '--after': '99999999999999999999' is too large; the largest value is 2147483647"},
+        BadArguments {"best with a sign", {"--season", "s", "--best", "+1"},
+            "option '--best': '+1' is not a whole number of 0 or more"},
         BadArguments {
             "unknown key", {"--season", "s", "--by", "team"}, "option '--by': unknown key 'team', use name or field"},
         BadArguments {"after with a fraction", {"--season", "s", "--after", "1.5"},

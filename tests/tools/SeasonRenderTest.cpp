@@ -3,7 +3,10 @@
 #include "support/Process.h"
 #include "support/Terminal.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,15 +62,20 @@ TEST(RenderSeason, EveryOptionReachesTheStandings)
         " \"left_out\": [\n"
         "  {\"file\": \"bad.csv\", \"reason\": \"'1:23' is not a valid integer value\"}],\n"
         " \"standings\": [\n"
-        "  {\"position\": 1, \"name\": \"ZO\xC3\x8B\", \"markup\": \"ZO\xC3\x8B\", \"points\": 10, \"starts\": 2, "
+        "  {\"position\": 1, \"name\": \"ZO\xC3\x8B\", \"markup\": \"ZO\xC3\x8B\", \"field\": \"#1\", \"points\": 10, "
+        "\"starts\": 2, "
         "\"wins\": 1, \"podiums\": 2, \"best\": 1, \"previous\": 1, \"results\": [{\"place\": 1, \"points\": 10, "
         "\"counted\": true}, {\"place\": 2, \"points\": 6, \"counted\": false}]},\n"
-        "  {\"position\": 1, \"name\": \"Bea\", \"markup\": \"Bea\", \"points\": 10, \"starts\": 2, \"wins\": 1, "
+        "  {\"position\": 1, \"name\": \"Bea\", \"markup\": \"Bea\", \"field\": \"#2\", \"points\": 10, \"starts\": 2, "
+        "\"wins\": 1, "
         "\"podiums\": 2, \"best\": 1, \"previous\": 2, \"results\": [{\"place\": 2, \"points\": 6, \"counted\": "
         "false}, {\"place\": 1, \"points\": 10, \"counted\": true}]},\n"
-        "  {\"position\": 3, \"name\": \"Cy\", \"markup\": \"Cy\", \"points\": 0, \"starts\": 1, \"wins\": 0, "
+        "  {\"position\": 3, \"name\": \"Cy\", \"markup\": \"Cy\", \"field\": \"#3\", \"points\": 0, \"starts\": 1, "
+        "\"wins\": 0, "
         "\"podiums\": 0, \"best\": null, \"previous\": null, \"results\": [null, {\"place\": null, \"points\": 0, "
-        "\"counted\": true}]}]}\n");
+        "\"counted\": true}]}],\n"
+        " \"ties\": [\n"
+        "  \"ZO\xC3\x8B and Bea share position 1 (both 10 points, level on every place)\"]}\n");
 }
 
 TEST(RenderSeason, TextAnsiAndHtmlShowTheTable)
@@ -107,6 +115,10 @@ TEST_P(RenderSeasonNothing, SaysSoAndExitsWithOne)
     dir.Write("broken/notes.txt", "1,1000,,Ada\r\n");
     std::filesystem::create_directory(dir.Path() / "nameless");
     dir.Write("nameless/r1.csv", "1,1000,,$i\r\n");
+    std::filesystem::create_symlink("loop", dir.Path() / "loop");
+    std::filesystem::create_symlink("gone", dir.Path() / "dangling");
+    std::filesystem::create_symlink("/dev/null", dir.Path() / "device");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
     const std::string path = (dir.Path() / GetParam().target).string();
     const ProcessOutcome r = Render({"--season", QString::fromStdString(path)});
     EXPECT_EQ(r.exitCode, 1);
@@ -116,10 +128,79 @@ TEST_P(RenderSeasonNothing, SaysSoAndExitsWithOne)
 
 INSTANTIATE_TEST_SUITE_P(Folders, RenderSeasonNothing,
     testing::Values(NothingCase {"a file", "file.csv", "is a file; --season takes a folder of race files"},
+        NothingCase {"a FIFO", "fifo", "is a FIFO; --season takes a folder of race files"},
+        NothingCase {"a device", "device", "is a device; --season takes a folder of race files"},
         NothingCase {"an empty folder", "empty", "no race files (*.csv) in the folder"},
-        NothingCase {"a missing folder", "none", "Invalid filename"},
+        NothingCase {"a missing folder", "none", "no such folder"},
+        NothingCase {"a missing folder on the way", "none/2026", "no such folder"},
+        NothingCase {"a file on the way", "file.csv/2026", "a part of the path is not a folder"},
+        NothingCase {"a link to nothing", "dangling", "a symbolic link to nothing"},
+        NothingCase {"a symlink loop", "loop", "a loop of symbolic links"},
+        NothingCase {"an over-long name", std::string(300, 'n'), "the name is too long"},
         NothingCase {"no competitor", "nameless", "nothing to count: no race has a competitor"}),
     ByWhat {});
+
+// What is said about the folder shows its control characters on a terminal,
+// as every other message does.
+TEST(RenderSeasonNothing, AProblemPathIsEscapedOnATerminal)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "loop\x1b]0;owned\x07").string();
+    std::filesystem::create_symlink(path, path);
+    Terminal err;
+    if (!err.Ready())
+        GTEST_SKIP() << kNoTerminal;
+    const ProcessOutcome r
+        = RunOnTerminals(RANQOR_RENDER_BINARY, {"--season", QString::fromStdString(path)}, nullptr, &err);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("loop\xE2\x90\x9B]0;owned\xE2\x90\x87: a loop of symbolic links"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+}
+
+// The race files together may take at most 128 MB: a folder of copies or
+// links of a large race is refused before it is read.
+TEST(RenderSeasonNothing, ASeasonPastTheBoundIsRefusedPlainly)
+{
+    TempDir dir;
+    for (int i = 1; i <= 9; ++i) {
+        const std::string file = dir.Write("r" + std::to_string(i) + ".csv", "1,1000,,Ada\r\n");
+        std::filesystem::resize_file(file, 15 * 1024 * 1024); // sparse: no disk taken
+    }
+    const ProcessOutcome r = Render(Args(dir, {"--format", "json"}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+        "ranqor-render: " + dir.Path().string()
+            + ": The race files add up to 135 MB, more than the 128 MB a season may have\n");
+}
+
+// The view's capacity is a limit of the results view only: text and HTML
+// hold the whole table, and the ties and notes after it.
+TEST(RenderSeasonLarge, TextAndHtmlPastTheViewsCapacityAreComplete)
+{
+    TempDir dir;
+    std::string race;
+    for (int i = 1; i <= 2000; ++i)
+        race += std::to_string(i) + ",1000,,Driver " + std::to_string(i) + "\r\n";
+    dir.Write("r1.csv", race);
+    dir.Write("r2.csv", "1,1000,,Driver 2000\r\n2,1000,,Driver 1999\r\n");
+    const ProcessOutcome text = Render(Args(dir, {"--format", "text"}));
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(text.err, "");
+    EXPECT_GT(text.out.size(), 3u * 65536);
+    EXPECT_NE(text.out.find("\nRaces:\n  1  r1.csv: 2000 competitors\n  2  r2.csv: 2 competitors\n\nTies:\n"),
+        std::string::npos);
+    EXPECT_TRUE(text.out.ends_with("\n  Driver 1997 ahead of Driver 1998 on 1997th places, 1 to 0 (both 0 points)\n"))
+        << text.out.substr(text.out.size() - 200);
+
+    const ProcessOutcome html = Render(Args(dir, {"--format", "html"}));
+    EXPECT_EQ(html.exitCode, 0) << html.err;
+    EXPECT_EQ(html.out.find("<pre"), html.out.rfind("<pre"));
+    EXPECT_EQ(html.out.find("</html>"), html.out.size() - 8);
+    EXPECT_NE(html.out.find("Driver 1999"), std::string::npos);
+    EXPECT_NE(html.out.find("Ties:"), std::string::npos);
+    EXPECT_NE(html.out.find("(both 0 points)</span></bdi>\n</pre>\n</body>\n</html>\n"), std::string::npos);
+}
 
 TEST(RenderSeasonNothingLeft, EveryFileLeftOutIsNamedWithItsReason)
 {

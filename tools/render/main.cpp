@@ -352,7 +352,9 @@ int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
     const Controls errControls = ControlsFor(STDERR_FILENO);
     const std::string shownFolder = Utf8Text(folder, errControls);
     if (const std::optional<std::string> problem = SeasonFolderProblem(folder)) {
-        complain(shownFolder + ": " + Utf8Text(*problem, errControls));
+        // "is a file", "is a FIFO", ...: what it is, then what it should be.
+        const std::string hint = problem->starts_with("is ") ? "; --season takes a folder of race files" : "";
+        complain(shownFolder + ": " + Utf8Text(*problem, errControls) + hint);
         return 1;
     }
     Standings standings;
