@@ -1,12 +1,17 @@
-// ranqor-render --season against Miller totalling F1 points per name over the
-// same season, both as whole processes, side by side: a season of 2,000 races
-// of 60 UTF-8 records each, names with markup, made in a temporary folder.
+// ranqor-render --season against `cat` reading the same files (the I/O floor)
+// and Miller totalling F1 points per name over them, all as whole processes,
+// side by side: a season of 2,000 races of 60 UTF-8 records each, names with
+// markup, made in a temporary folder.
 //
 //   bench_season_vs_miller [RUNS] [--format FORMAT] [--keep FOLDER]
+//   bench_season_vs_miller --hostile
 //
 // Prints the median wall time and peak memory of each command over RUNS runs
-// (default 5) and their ratio. Miller is `mlr` on the PATH (Debian's miller).
-// --keep writes the season into FOLDER and leaves it there.
+// (default 5) and the ratios. Miller is `mlr` on the PATH (Debian's miller).
+// --keep writes the season into FOLDER and leaves it there. --hostile times
+// one run on each folder made to hurt: 1,000 races of 100 different
+// competitors each, 100,000 one-line files, one 16 MB race and twelve links
+// to it; each must finish or refuse within seconds, under 1 GB.
 
 #include <algorithm>
 #include <chrono>
@@ -104,10 +109,67 @@ Run median(const std::vector<std::string>& command, int runs)
     return all[all.size() / 2];
 }
 
+std::string numbered(const char* stem, int n)
+{
+    return std::string(stem) + std::to_string(n) + ".csv";
+}
+
+void hostile()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "ranqor-hostile-XXXXXX").string();
+    const std::filesystem::path root(::mkdtemp(pattern.data()));
+    auto report = [](const char* what, const std::filesystem::path& folder) {
+        const Run run = runOnce({RANQOR_RENDER_BINARY, "--season", folder.string(), "--format", "json"});
+        std::printf("  %-42s %8.3f s  peak %8ld kB  exit %d\n", what, run.seconds, run.peakKb, run.status);
+    };
+    std::printf("hostile folders, one run each\n");
+
+    const std::filesystem::path distinct = root / "distinct";
+    std::filesystem::create_directories(distinct);
+    for (int race = 1; race <= 1000; ++race) {
+        std::string text;
+        for (int place = 1; place <= 100; ++place)
+            text += std::to_string(place) + ",1000,,Driver " + std::to_string(race) + "-" + std::to_string(place)
+                + "\r\n";
+        std::ofstream(distinct / numbered("race ", race), std::ios::binary) << text;
+    }
+    report("1,000 races of 100 different competitors", distinct);
+    std::filesystem::remove_all(distinct);
+
+    const std::filesystem::path many = root / "many";
+    std::filesystem::create_directories(many);
+    for (int file = 1; file <= 100000; ++file)
+        std::ofstream(many / numbered("r", file), std::ios::binary) << "1,1000,,Driver " << file << "\r\n";
+    report("100,000 one-line files", many);
+    std::filesystem::remove_all(many);
+
+    const std::filesystem::path links = root / "links";
+    std::filesystem::create_directories(links);
+    {
+        std::ofstream big(links / "race 1.csv", std::ios::binary);
+        std::size_t size = 0;
+        for (int place = 1; size < 16 * 1024 * 1024 - 64; ++place) {
+            const std::string line = std::to_string(place) + ",1000,,Driver " + std::to_string(place) + "\r\n";
+            big << line;
+            size += line.size();
+        }
+    }
+    report("one 16 MB race", links);
+    for (int link = 2; link <= 13; ++link)
+        std::filesystem::create_hard_link(links / "race 1.csv", links / numbered("race ", link));
+    std::filesystem::remove(links / "race 1.csv");
+    report("twelve links to a 16 MB race", links);
+    std::filesystem::remove_all(root);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--hostile") {
+        hostile();
+        return 0;
+    }
     int runs = 5;
     std::string format = "json";
     std::filesystem::path keep;
@@ -131,15 +193,23 @@ int main(int argc, char** argv)
     for (int race = 1; race <= kRaces; ++race)
         miller.push_back((folder / ("race " + std::to_string(race) + ".csv")).string());
 
+    std::vector<std::string> cat {"cat"};
+    cat.insert(cat.end(), miller.end() - kRaces, miller.end());
+
     const Run ours = median(render, runs);
+    const Run floor = median(cat, runs);
     const Run theirs = median(miller, runs);
     std::printf("season of %d races, %d records each; median of %d runs\n", kRaces, kRecords, runs);
     std::printf("  ranqor-render --season --format %-5s %8.3f s  peak %7ld kB  exit %d\n", format.c_str(), ours.seconds,
         ours.peakKb, ours.status);
+    std::printf("  cat (the same files)                  %8.3f s  peak %7ld kB  exit %d\n", floor.seconds, floor.peakKb,
+        floor.status);
     std::printf("  mlr ... stats1 -a sum ... sort        %8.3f s  peak %7ld kB  exit %d\n", theirs.seconds,
         theirs.peakKb, theirs.status);
     std::printf(
-        "  ratio (ours / Miller's)               %8.3f  (target: at most 0.2)\n", ours.seconds / theirs.seconds);
+        "  ratio (ours / cat's)                  %8.3f  (target: at most 1.25)\n", ours.seconds / floor.seconds);
+    std::printf("  ratio (ours / Miller's)               %8.3f\n", ours.seconds / theirs.seconds);
+    std::printf("  peak memory                           %8.1f MB (target: at most 32)\n", ours.peakKb / 1024.0);
     if (keep.empty())
         std::filesystem::remove_all(folder);
     return ours.status == 0 && theirs.status == 0 ? 0 : 1;

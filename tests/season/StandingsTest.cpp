@@ -1,7 +1,9 @@
 #include "season/Standings.h"
 
 #include "SeasonBuilder.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Unicode.h"
+#include "season/StandingsHistory.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +298,48 @@ TEST(StandingsSeason, NoRacesMakeAnEmptyTableAndLeftOutFilesPassThrough)
     EXPECT_EQ(standings.racesInSeason, 0);
     ASSERT_EQ(standings.leftOut.size(), 1u);
     EXPECT_EQ(standings.leftOut[0].reason, "no records");
+}
+
+// Most competitors starting once make a table of competitors times races far
+// beyond the records: past the bound it is refused, with the figures, before
+// anything is ranked.
+TEST(StandingsSeason, ATablePastTheBoundIsRefusedPlainly)
+{
+    SeasonData season;
+    season.folder = "/x/huge";
+    SeasonRace& first = season.races.emplace_back();
+    first.file = "r1.csv";
+    for (int i = 1; i <= 40000; ++i)
+        first.records.push_back(season.Record(FromUtf8("D " + std::to_string(i)), U"", i, U""));
+    for (int r = 2; r <= 801; ++r)
+        season.races.push_back({"r" + std::to_string(r) + ".csv", {season.Record(U"D 1", U"", 1, U"")}});
+    try {
+        ComputeStandings(season, {});
+        FAIL() << "no error";
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ(e.Message(),
+            "The season is too large to rank: 40,000 competitors in 801 races make a table of 32,040,000 cells, "
+            "more than the 32,000,000 a season may have");
+    }
+    season.races.pop_back();
+    EXPECT_EQ(ComputeStandings(season, {}).rows.size(), 40000u) << "one race fewer is within the bound";
+}
+
+// A run superseded by another stops: the history of a cancelled run is none.
+TEST(StandingsHistoryRun, CancelledGivesNothingAndEveryCutIsALookUp)
+{
+    const SeasonData season = MakeSeason({{{1, U"Ada"}, {2, U"Bea"}}, {{1, U"Bea"}, {2, U"Ada"}}});
+    const std::atomic<bool> cancelled {true};
+    EXPECT_EQ(StandingsHistory::Compute(season, {}, &cancelled), nullptr);
+
+    const std::shared_ptr<const StandingsHistory> history = StandingsHistory::Compute(season, {});
+    ASSERT_NE(history, nullptr);
+    const Standings first = history->StandingsAfter(1);
+    EXPECT_EQ(keysInOrder(first), (std::vector<std::string> {"ada", "bea"}));
+    EXPECT_EQ(first.history, history) << "the standings know where to look up other races";
+    const Standings both = first.history->StandingsAfter(2);
+    EXPECT_EQ(keysInOrder(both), (std::vector<std::string> {"ada", "bea"}));
+    EXPECT_EQ(both.rows[1].position, 1) << "level on points and places";
 }
 
 } // namespace
