@@ -375,10 +375,11 @@ std::string StandingsJson(const Standings& standings)
         out += ", \"previous\": ";
         optional(row.previous);
         out += ", \"results\": [";
-        for (std::size_t r = 0; r < row.results.size(); ++r) {
-            if (r)
+        bool first = true;
+        for (const std::optional<RaceResult>& result : row.results) {
+            if (!first)
                 out += ", ";
-            const std::optional<RaceResult>& result = row.results[r];
+            first = false;
             if (!result) {
                 out += "null";
                 continue;

@@ -185,27 +185,50 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
     h.m_texts = season.texts;
     const auto keyOf = [by = rules.by](const SeasonRecord& r) { return by == MatchBy::Name ? r.nameKey : r.fieldKey; };
 
-    // Who is who: competitor numbers by key, in order of first start.
+    // Who is who: competitor numbers by key, in order of first start, and
+    // how many races each starts from which race on, so that the starts and
+    // the tables after each race are laid out once, where they stay.
     std::vector<std::uint32_t> competitorOf(season.texts->KeyCount(), kNoText);
-    for (const SeasonRace& race : season.races) {
-        for (const SeasonRecord& record : race.records) {
+    std::vector<std::uint32_t> startedIn; // by competitor: the last race started + 1
+    std::vector<std::size_t> startCount;
+    std::uint64_t cells = 0;
+    for (std::size_t r = 0; r < season.races.size(); ++r) {
+        for (const SeasonRecord& record : season.races[r].records) {
             const std::uint32_t key = keyOf(record);
-            if (key != kNoText && competitorOf[key] == kNoText) {
+            if (key == kNoText)
+                continue;
+            if (competitorOf[key] == kNoText) {
                 competitorOf[key] = static_cast<std::uint32_t>(h.m_keys.size());
                 h.m_keys.push_back(key);
+                startedIn.push_back(0);
+                startCount.push_back(0);
+                cells += season.races.size() - r;
+            }
+            const std::uint32_t c = competitorOf[key];
+            if (startedIn[c] != r + 1) {
+                startedIn[c] = static_cast<std::uint32_t>(r + 1);
+                ++startCount[c];
             }
         }
     }
     const std::size_t competitors = h.m_keys.size();
-    const std::uint64_t cells = static_cast<std::uint64_t>(competitors) * season.races.size();
-    if (cells > kSeasonMostCells)
+    const std::uint64_t table = static_cast<std::uint64_t>(competitors) * season.races.size();
+    if (table > kSeasonMostCells)
         throw EOutOfResources("The season is too large to rank: " + withThousands(competitors) + " competitors in "
-            + withThousands(season.races.size()) + " races make a table of " + withThousands(cells)
+            + withThousands(season.races.size()) + " races make a table of " + withThousands(table)
             + " cells, more than the " + withThousands(kSeasonMostCells) + " a season may have");
+    h.m_startsBegin.assign(competitors + 1, 0);
+    for (std::size_t c = 0; c < competitors; ++c)
+        h.m_startsBegin[c + 1] = h.m_startsBegin[c] + startCount[c];
+    h.m_starts.resize(h.m_startsBegin.back());
+    h.m_cells.reserve(static_cast<std::size_t>(cells));
+    h.m_cellsBegin.reserve(season.races.size() + 1);
+    h.m_summaries.reserve(season.races.size());
+    std::vector<std::size_t> next(h.m_startsBegin.begin(), h.m_startsBegin.end() - 1); // by competitor
+    std::vector<std::uint32_t> raceStarts; // the starts of the race being ranked
 
     std::vector<Tally> tallies(competitors);
-    std::vector<Start> starts; // in race order while the pass goes on
-    std::vector<std::uint32_t> startedIn(competitors, 0); // the last race started + 1
+    std::fill(startedIn.begin(), startedIn.end(), 0);
     std::vector<std::uint32_t> movers, stayers, order;
     const auto ahead = [&](std::uint32_t a, std::uint32_t b) {
         const int pa = tallies[a].Points();
@@ -229,8 +252,8 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             return nullptr;
         const SeasonRace& race = season.races[r];
         RaceSummary summary {race.file, 0, 0};
-        const std::size_t firstStart = starts.size();
         movers.clear();
+        raceStarts.clear();
         for (const SeasonRecord& record : race.records) {
             const std::uint32_t key = keyOf(record);
             if (key == kNoText) {
@@ -245,7 +268,9 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             }
             startedIn[c] = static_cast<std::uint32_t>(r + 1);
             movers.push_back(c);
-            Start& start = starts.emplace_back();
+            const auto s = static_cast<std::uint32_t>(next[c]++);
+            raceStarts.push_back(s);
+            Start& start = h.m_starts[s];
             start.competitor = c;
             start.race = static_cast<std::uint32_t>(r);
             start.place = record.place;
@@ -254,11 +279,11 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             start.time = record.time;
         }
         summary.competitors = static_cast<int>(movers.size());
-        for (std::size_t s = firstStart; s < starts.size(); ++s) {
-            Start& start = starts[s];
+        for (const std::uint32_t s : raceStarts) {
+            Start& start = h.m_starts[s];
             start.points = h.pointsOf(r, start.place, summary.competitors);
             Tally& tally = tallies[start.competitor];
-            count(tally, starts, static_cast<std::uint32_t>(s), rules.best);
+            count(tally, h.m_starts, s, rules.best);
             if (start.place > 0)
                 addPlace(tally.places, start.place);
         }
@@ -286,16 +311,6 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
         h.m_cellsBegin.push_back(h.m_cells.size());
     }
 
-    // Starts by competitor, each still in race order.
-    h.m_startsBegin.assign(competitors + 1, 0);
-    for (const Start& start : starts)
-        ++h.m_startsBegin[start.competitor + 1];
-    for (std::size_t c = 0; c < competitors; ++c)
-        h.m_startsBegin[c + 1] += h.m_startsBegin[c];
-    h.m_starts.resize(starts.size());
-    std::vector<std::size_t> next(h.m_startsBegin.begin(), h.m_startsBegin.end() - 1);
-    for (const Start& start : starts)
-        h.m_starts[next[start.competitor]++] = start;
     return history;
 }
 
