@@ -316,11 +316,23 @@ void WriteStandingsInPieces(const Standings& standings, const StandingsPiece& pi
 
 std::string StandingsJson(const Standings& standings)
 {
+    std::string whole;
+    WriteStandingsJson(standings, [&whole](std::string_view part) { whole += part; });
+    return whole;
+}
+
+void WriteStandingsJson(const Standings& standings, const std::function<void(std::string_view)>& write)
+{
+    // Handed on a part at a time: a large season's JSON is never held whole.
+    constexpr std::size_t kPart = 1 << 16;
     std::string out;
-    std::size_t results = 0;
-    for (const StandingsRow& row : standings.rows)
-        results += row.results.size();
-    out.reserve(256 + standings.races.size() * 64 + standings.rows.size() * 256 + results * 48);
+    out.reserve(2 * kPart);
+    const auto handOn = [&](std::size_t above) {
+        if (out.size() > above) {
+            write(out);
+            out.clear();
+        }
+    };
     auto number = [&out](long long value) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -391,14 +403,16 @@ std::string StandingsJson(const Standings& standings)
             out += result->counted ? ", \"counted\": true}" : ", \"counted\": false}";
         }
         out += "]}";
+        handOn(kPart);
     }
     out += "],\n \"ties\": [";
     for (std::size_t t = 0; t < standings.ties.size(); ++t) {
         out += t ? ",\n  " : "\n  ";
         AppendJsonString(out, standings.ties[t]);
+        handOn(kPart);
     }
     out += "]}\n";
-    return out;
+    handOn(0);
 }
 
 std::string StandingsCsv(const Standings& standings)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class RichEditDocument;
 
@@ -21,6 +22,8 @@ void WriteStandingsInPieces(const Standings& standings, const StandingsPiece& pi
 // {"races": [...], "left_out": [...], "standings": [...], "ties": [...]};
 // each row has its shown record's "markup" and bracket "field".
 std::string StandingsJson(const Standings& standings);
+// The same handed to `write` a part at a time, for output of any size.
+void WriteStandingsJson(const Standings& standings, const std::function<void(std::string_view)>& write);
 // RFC 4180, plain names, one column per race with the points. A name or
 // file name cell that begins with = + - @, a tab or a carriage return gets
 // a leading single quote, so spreadsheets show it as text; numbers stay numbers.

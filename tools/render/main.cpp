@@ -379,8 +379,13 @@ int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
     std::string output;
     const Controls outControls = stdoutIsTerminal ? Controls::Shown : Controls::Kept;
     std::optional<std::string> error;
+    bool written = true;
     if (format == Format::Json) {
-        output = StandingsJson(standings); // escapes every control character
+        // Escapes every control character; written as it is made.
+        WriteStandingsJson(standings, [&written](std::string_view part) {
+            written = written && std::fwrite(part.data(), 1, part.size(), stdout) == part.size();
+        });
+        written = written && std::fflush(stdout) == 0;
     } else if (format == Format::Csv) {
         output = csvFor(StandingsCsv(standings), outControls);
     } else {
@@ -390,7 +395,7 @@ int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
             error = e.Message(); // a name longer than a document holds
         }
     }
-    const bool written = writeAll(output);
+    written = written && writeAll(output);
     if (error)
         complain(shownFolder + ": " + Utf8Text(*error, errControls));
     if (!written)
