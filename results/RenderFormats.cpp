@@ -438,7 +438,8 @@ void AppendJsonString(std::string& out, std::u32string_view text)
         default:
             // Invisible format characters too (U+FEFF, U+200B, ...): some
             // parsers drop them from a string, none drops their escape.
-            if (isControl(c) || u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR || c == 0x2028 || c == 0x2029) {
+            if (isControl(c) || (c >= 0xAD && u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR) || c == 0x2028
+                || c == 0x2029) {
                 char buf[16];
                 if (c > 0xFFFF)
                     std::snprintf(buf, sizeof buf, "\\u%04x\\u%04x", 0xD7C0 + (static_cast<unsigned>(c) >> 10),
