@@ -251,6 +251,12 @@ constexpr std::uint32_t kUnkeyed = kNoText - 1;
 template <typename Text, typename Map>
 std::uint32_t intern(std::deque<Text>& kept, Map& numbers, typename Map::key_type text, std::size_t& size)
 {
+    if (numbers.size() != kept.size()) {
+        // Forgotten: every text kept is found again.
+        numbers.reserve(kept.size());
+        for (std::size_t n = 0; n < kept.size(); ++n)
+            numbers.emplace(kept[n], static_cast<std::uint32_t>(n));
+    }
     if (const auto it = numbers.find(text); it != numbers.end())
         return it->second;
     const auto number = static_cast<std::uint32_t>(kept.size());
@@ -269,6 +275,14 @@ std::uint32_t SeasonTexts::Text(std::u32string_view text)
 std::uint32_t SeasonTexts::Key(std::string_view key)
 {
     return key.empty() ? kNoText : intern(m_keys, m_keyNumbers, key, m_size);
+}
+
+void SeasonTexts::ForgetLookups()
+{
+    m_textNumbers = {};
+    m_keyNumbers = {};
+    m_nameKeys = {};
+    m_fieldKeys = {};
 }
 
 std::uint32_t SeasonTexts::NameKeyOf(std::uint32_t name)
@@ -432,6 +446,7 @@ std::optional<SeasonData> ReadSeason(const std::string& folder,
         joinTexts(*season.texts, *shares[t].data.texts, outcomes, shares[t].files);
         shares[t].data.texts.reset();
     }
+    season.texts->ForgetLookups();
     for (FileOutcome& outcome : outcomes) {
         if (auto* race = std::get_if<SeasonRace>(&outcome))
             season.races.push_back(std::move(*race));

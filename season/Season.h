@@ -39,6 +39,9 @@ public:
     std::size_t KeyCount() const { return m_keys.size(); }
     // The characters held, texts and keys together.
     std::size_t Size() const { return m_size; }
+    // Lets go of what finds a text's number, once a season is read: it is
+    // made again when asked for.
+    void ForgetLookups();
 
 private:
     std::uint32_t keyed(std::vector<std::uint32_t>& keys, std::uint32_t text, std::string (*key)(std::u32string_view));

@@ -20,6 +20,7 @@
 #include "results/ResultsDisplay.h"
 #include "season/Season.h"
 #include "season/StandingsFormats.h"
+#include "season/StandingsHistory.h"
 
 #include <algorithm>
 #include <charconv>
@@ -359,8 +360,13 @@ int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
     }
     Standings standings;
     try {
-        const std::optional<SeasonData> season = ReadSeason(folder);
-        standings = ComputeStandings(*season, request.standings);
+        std::shared_ptr<const StandingsHistory> history;
+        {
+            // The records go once the history is made: it keeps what it needs.
+            const std::optional<SeasonData> season = ReadSeason(folder);
+            history = StandingsHistory::Compute(*season, request.standings);
+        }
+        standings = history->StandingsAfter(request.standings.after);
     } catch (const Exception& e) {
         complain(shownFolder + ": " + Utf8Text(e.Message(), errControls));
         return 1;
