@@ -37,14 +37,17 @@ std::vector<std::pair<double, double>> glyphStretches(const QTextLine& line, int
     std::vector<std::pair<double, double>> stretches;
     if (length <= 0)
         return stretches;
+    // Each run holds only the glyphs of the range, and its box spans their
+    // advances as the layout placed them.
+    // A lone space at a change of direction may be boxed outside the line:
+    // it is kept to the line.
+    const double end = line.naturalTextWidth();
     for (const QGlyphRun& run : line.glyphRuns(from, length)) {
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
-        for (qsizetype k = 0; k < glyphs.size() && k < advances.size(); ++k) {
-            const double x = positions[k].x();
-            stretches.emplace_back(x, x + advances[k].x());
-        }
+        const QRectF box = run.boundingRect();
+        const double left = std::clamp(box.left(), 0.0, end);
+        const double right = std::clamp(box.right(), left, end);
+        if (right > left)
+            stretches.emplace_back(left, right);
     }
     std::sort(stretches.begin(), stretches.end());
     std::vector<std::pair<double, double>> merged;
@@ -57,42 +60,6 @@ std::vector<std::pair<double, double>> glyphStretches(const QTextLine& line, int
             merged.emplace_back(a, std::max(a, b));
     }
     return merged;
-}
-
-// Draws the run in the pen's colour: as text of its font, or with
-// `outlines` as filled shapes. The lines a font draws under or through its
-// glyphs are drawn here, the same either way, under exactly the run's glyphs.
-void drawGlyphs(QPainter& painter, QPointF at, const QGlyphRun& run, bool outlines)
-{
-    const QRawFont font = run.rawFont();
-    const QList<QPointF> positions = run.positions();
-    const QBrush brush = painter.pen().brush();
-    if (outlines) {
-        const QList<quint32> glyphs = run.glyphIndexes();
-        QPainterPath shapes;
-        shapes.setFillRule(Qt::WindingFill);
-        for (qsizetype k = 0; k < glyphs.size(); ++k)
-            shapes.addPath(font.pathForGlyph(glyphs[k]).translated(at + positions[k]));
-        painter.fillPath(shapes, brush);
-    } else {
-        QGlyphRun plain = run;
-        plain.setUnderline(false);
-        plain.setStrikeOut(false);
-        plain.setOverline(false);
-        painter.drawGlyphRun(at, plain);
-    }
-    if (!(run.underline() || run.strikeOut() || run.overline()) || positions.isEmpty())
-        return;
-    const QRectF box = run.boundingRect().translated(at);
-    const double baseline = at.y() + positions.front().y();
-    const double thickness = std::max(1.0, std::round(font.lineThickness()));
-    auto line = [&](double y) { painter.fillRect(QRectF(box.left(), std::round(y), box.width(), thickness), brush); };
-    if (run.underline())
-        line(baseline + std::max(1.0, font.underlinePosition()));
-    if (run.strikeOut())
-        line(baseline - font.xHeight() / 2);
-    if (run.overline())
-        line(baseline - font.ascent());
 }
 
 } // namespace
@@ -311,8 +278,43 @@ std::vector<std::pair<double, double>> LaidOutLine::Spans(int from, int to) cons
     return spans;
 }
 
+void LaidOutLine::DrawGlyphs(QPainter& painter, QPointF at, const QGlyphRun& run, bool outlines)
+{
+    // The lines a font draws under or through its glyphs are drawn here, the
+    // same either way, under exactly the run's glyphs.
+    const QRawFont font = run.rawFont();
+    const QList<QPointF> positions = run.positions();
+    const QBrush brush = painter.pen().brush();
+    if (outlines) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        QPainterPath shapes;
+        shapes.setFillRule(Qt::WindingFill);
+        for (qsizetype k = 0; k < glyphs.size(); ++k)
+            shapes.addPath(font.pathForGlyph(glyphs[k]).translated(at + positions[k]));
+        painter.fillPath(shapes, brush);
+    } else {
+        QGlyphRun plain = run;
+        plain.setUnderline(false);
+        plain.setStrikeOut(false);
+        plain.setOverline(false);
+        painter.drawGlyphRun(at, plain);
+    }
+    if (!(run.underline() || run.strikeOut() || run.overline()) || positions.isEmpty())
+        return;
+    const QRectF box = run.boundingRect().translated(at);
+    const double baseline = at.y() + positions.front().y();
+    const double thickness = std::max(1.0, std::round(font.lineThickness()));
+    auto line = [&](double y) { painter.fillRect(QRectF(box.left(), std::round(y), box.width(), thickness), brush); };
+    if (run.underline())
+        line(baseline + std::max(1.0, font.underlinePosition()));
+    if (run.strikeOut())
+        line(baseline - font.xHeight() / 2);
+    if (run.overline())
+        line(baseline - font.ascent());
+}
+
 void LaidOutLine::DrawRow(QPainter& painter, int row, QPointF origin, double ascent, int from, int to,
-    const QTextCharFormat& selected, const Drawn& drawn, bool outlines) const
+    const QTextCharFormat& selected, const Drawn& drawn, const GlyphPainter& glyphs) const
 {
     const QPen pen = painter.pen();
     for (const Piece& piece : m_pieces) {
@@ -330,8 +332,12 @@ void LaidOutLine::DrawRow(QPainter& painter, int row, QPointF origin, double asc
             if (a >= b)
                 return;
             painter.setPen(brush ? QPen(*brush, 0) : pen);
-            for (const QGlyphRun& run : line.glyphRuns(a, b - a))
-                drawGlyphs(painter, at, run, outlines);
+            for (const QGlyphRun& run : line.glyphRuns(a, b - a)) {
+                if (glyphs)
+                    glyphs(painter, at, run);
+                else
+                    DrawGlyphs(painter, at, run, false);
+            }
         };
         // Outside the selection each stretch in its own colour (the pen's
         // where none is given), inside it in the selection's.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QGlyphRun;
 class QPaintDevice;
 class QPainter;
 class QTextLayout;
@@ -64,13 +65,19 @@ public:
     // Told each laid-out line drawn (one for each field on the row), where,
     // and the text it was laid out from (its positions are the line's).
     using Drawn = std::function<void(const QTextLine& line, QPointF at, const QString& text)>;
+    // Draws glyphs in the painter's pen; by default DrawGlyphs(..., false).
+    using GlyphPainter = std::function<void(QPainter& painter, QPointF at, const QGlyphRun& glyphs)>;
     // Draws a row with its top left at `origin`, every field's baseline
     // `ascent` below it, whatever fallback font a field needed. Characters of
     // `from`..`to` are drawn in `selected` (its foreground; the caller paints
-    // the background). With `outlines` the glyphs are filled as shapes, not
-    // drawn as text of their fonts (a page's text layer is then the caller's).
+    // the background). `glyphs`, when given, draws each run of glyphs.
     void DrawRow(QPainter& painter, int row, QPointF origin, double ascent, int from = 0, int to = 0,
-        const QTextCharFormat& selected = {}, const Drawn& drawn = {}, bool outlines = false) const;
+        const QTextCharFormat& selected = {}, const Drawn& drawn = {}, const GlyphPainter& glyphs = {}) const;
+
+    // Draws a run of glyphs in the pen's colour at `at`: as text of its font,
+    // or with `outlines` as filled shapes (no text for a page's text layer),
+    // with the lines its font draws under or through them.
+    static void DrawGlyphs(QPainter& painter, QPointF at, const QGlyphRun& glyphs, bool outlines);
 
 private:
     struct Part;
