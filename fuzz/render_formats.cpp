@@ -92,11 +92,12 @@ void requireWellFormedHtml(std::string_view page)
                 body.remove_prefix(7);
                 continue;
             }
-            if (body.starts_with("<bdi>")) {
+            // A line without fields is one, left to right.
+            if (body.starts_with("<bdi>") || body.starts_with("<bdi dir=\"ltr\">")) {
                 require(!inField && depth == 0);
                 inField = true;
                 isolates = 0;
-                body.remove_prefix(5);
+                body.remove_prefix(body.find('>') + 1);
                 continue;
             }
             if (body.starts_with("</bdi>")) {

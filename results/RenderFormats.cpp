@@ -5,6 +5,7 @@
 #include "platform/core/Unicode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <unicode/uchar.h>
 #include <unistd.h>
@@ -141,27 +142,32 @@ void appendHtmlEscaped(std::string& out, char32_t c)
     }
 }
 
-// A results line is its fields (place, time, gap, name, bracket field)
-// separated by at least three spaces. Marks the separating spaces; everything
-// else belongs to a field.
-std::vector<bool> fieldSeparators(const std::u32string& text)
+// What each position of the text is to the HTML: the start of a field, a
+// character inside one, or a separator between fields. A line with fields
+// (as its writer marked them) has them apart; a line without is one field,
+// laid out left to right.
+enum class FieldRole : std::uint8_t { Separator, Start, StartLeftToRight, Inside };
+
+std::vector<FieldRole> fieldRoles(const RichEditDocument& doc)
 {
-    constexpr std::size_t kShortestSeparator = 3;
-    std::vector<bool> separator(text.size(), false);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (text[pos] != U' ') {
-            ++pos;
+    const std::u32string& text = doc.Text();
+    std::vector<FieldRole> roles(text.size(), FieldRole::Separator);
+    const std::vector<int> starts = doc.LineStarts();
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+        const int start = starts[line];
+        const int end = line + 1 < starts.size() ? starts[line + 1] - 2 : doc.Length();
+        if (start == end)
             continue;
+        std::vector<std::pair<int, int>> fields = doc.Fields(start, end);
+        const bool plain = fields.empty();
+        if (plain)
+            fields.emplace_back(start, end);
+        for (const auto& [from, to] : fields) {
+            std::fill(roles.begin() + from, roles.begin() + to, FieldRole::Inside);
+            roles[static_cast<std::size_t>(from)] = plain ? FieldRole::StartLeftToRight : FieldRole::Start;
         }
-        const std::size_t end = text.find_first_not_of(U' ', pos);
-        const std::size_t stop = end == std::u32string::npos ? text.size() : end;
-        if (stop - pos >= kShortestSeparator)
-            std::fill(separator.begin() + static_cast<std::ptrdiff_t>(pos),
-                separator.begin() + static_cast<std::ptrdiff_t>(stop), true);
-        pos = stop;
     }
-    return separator;
+    return roles;
 }
 
 constexpr char32_t kLri = 0x2066;
@@ -187,12 +193,12 @@ public:
     {
     }
 
-    void Put(char32_t c, const std::string& css, bool separator)
+    void Put(char32_t c, const std::string& css, FieldRole role)
     {
-        if (separator)
+        if (role != FieldRole::Inside)
             endField();
-        else if (!m_inField)
-            startField();
+        if (role == FieldRole::Start || role == FieldRole::StartLeftToRight)
+            startField(role == FieldRole::StartLeftToRight);
         if (!m_spanOpen || css != m_css) {
             endRun();
             if (!css.empty()) {
@@ -244,10 +250,10 @@ private:
         m_inField = false;
     }
 
-    void startField()
+    void startField(bool leftToRight)
     {
         endRun();
-        m_out += "<bdi>";
+        m_out += leftToRight ? "<bdi dir=\"ltr\">" : "<bdi>";
         m_inField = true;
     }
 
@@ -349,9 +355,12 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
         + "; }\n"
           "pre { margin: 8px; color: "
         + windowText
-        + "; font-family: \"Liberation Mono\", \"Courier New\", monospace; font-size: 11px; }\n"
+        + "; font-family: \"Liberation Mono\", \"Courier New\", monospace; font-size: 11px; "
+          // One height for every line, as in the view, whatever face a
+          // name's script is drawn in.
+          "line-height: 13px; }\n"
           "</style>\n</head>\n<body>\n<pre dir=\"ltr\">";
-    const std::vector<bool> separator = fieldSeparators(text);
+    const std::vector<FieldRole> roles = fieldRoles(doc);
     HtmlFieldWriter writer(out);
     for (const RichEditDocument::Run& run : doc.Runs()) {
         const std::string css = cssOf(run.attributes);
@@ -361,7 +370,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
                 pos += 2;
                 continue;
             }
-            writer.Put(text[pos], css, separator[pos]);
+            writer.Put(text[pos], css, roles[pos]);
             ++pos;
         }
     }

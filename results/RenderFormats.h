@@ -37,9 +37,10 @@ std::string RenderAnsi(const RichEditDocument& doc);
 
 // One standalone, fixed-pitch HTML page with a span per run of attributes.
 // Control characters, which HTML does not allow, are shown, in the title too.
-// Every line is left to right and every field of it (the text between runs
-// of three or more spaces) an isolate of its own: its direction controls stay
-// but act inside the field only.
+// Every line is left to right and every field of it (as the document's
+// writer marked them; a line without fields is one, left to right) an
+// isolate of its own: its direction controls stay but act inside the field
+// only. Every line has one height.
 std::string RenderHtml(const RichEditDocument& doc, std::string_view title);
 
 // One JSON object: {"text", "runs": [{"start", "end", "color", "style"}],

@@ -54,9 +54,12 @@ struct ViewSink {
 
 void WritelnNik(RichEditDocument& view, std::u32string_view name)
 {
+    // The name is a field of its own, spaces and all; so is what follows it.
+    view.BreakField(view.SelStart());
     append(view, U"   ");
     ViewSink sink {view, view.SelAttributes()};
     WalkNameMarkup(name, sink);
+    view.BreakField(view.SelStart());
 }
 
 void WritelnResults(RichEditDocument& view, const std::string& fileName, const ResultsOptions& options,
@@ -82,6 +85,7 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName, const R
         // the error as the characters it holds.
         const std::string time = ToUtf8(record.time);
         std::string raceTime = wholeLine ? FormatRaceTime(time) : cutLineRaceTime(line, record, time);
+        const std::size_t timeLength = raceTime.size();
         if (options.gaps)
             raceTime += gaps.Next(time);
 
@@ -90,7 +94,12 @@ void WritelnResults(RichEditDocument& view, const std::string& fileName, const R
         text.assign(place);
         text.append(U"   ");
         text.append(raceTime.begin(), raceTime.end()); // ASCII
+        // The place, the time and the gap are fields of their own.
+        const int lineStart = view.SelStart();
         view.SetSelText(text);
+        view.BreakField(lineStart + static_cast<int>(place.size()));
+        if (options.gaps)
+            view.BreakField(lineStart + static_cast<int>(place.size() + 3 + timeLength));
         WritelnNik(view, record.name);
         attributes.SetColor(clBlack);
         attributes.SetStyle({});

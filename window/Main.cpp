@@ -7,6 +7,7 @@
 #include "controls/QelRichEdit.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Registry.h"
+#include "platform/widgets/DrawText.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/StatusBar.h"
 #include "results/ResultsDisplay.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -234,6 +236,13 @@ void TForm1::QelFileListBox1Change(TObject*)
         name = skip < fileName.size() ? fileName.substr(skip) : fileName;
     }
     QelLabel1->SetCaption(QFile::decodeName(QByteArray::fromStdString(name)));
+    // A mark below a letter (Devanagari's vowel signs, Thai's, Arabic dots,
+    // Hebrew points) may reach below the label's line: the label takes what
+    // it needs of the room above the view, so the name is drawn whole.
+    const int placed = Scaled(13);
+    const int room = Scaled(28) - Scaled(8) - placed - 1;
+    const int ink = TextInkBottom(QelLabel1->font(), QelLabel1->Caption(), QelLabel1);
+    SetBottomInset(QelLabel1, -std::clamp(ink - placed, 0, room));
     if (!fileName.empty())
         WritelnResults(fileName);
     else

@@ -1,8 +1,17 @@
 #include "features/export/PdfText.h"
 
+#include <QChar>
 #include <QFile>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
 #include <QString>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
 #include <cctype>
+#include <limits>
+#include <map>
 
 namespace {
 
@@ -81,4 +90,96 @@ bool MendPdfTextMaps(const QString& path)
         return true;
     // As long as before: written over in place.
     return file.seek(0) && file.write(pdf) == pdf.size() && file.flush();
+}
+
+bool NeedsTextLayer(std::u32string_view line)
+{
+    // The scripts whose glyphs shaping joins, reorders or replaces.
+    return std::any_of(line.begin(), line.end(), [](char32_t c) {
+        switch (QChar::script(c)) {
+        case QChar::Script_Arabic:
+        case QChar::Script_Syriac:
+        case QChar::Script_Thaana:
+        case QChar::Script_Nko:
+        case QChar::Script_Devanagari:
+        case QChar::Script_Bengali:
+        case QChar::Script_Gurmukhi:
+        case QChar::Script_Gujarati:
+        case QChar::Script_Oriya:
+        case QChar::Script_Tamil:
+        case QChar::Script_Telugu:
+        case QChar::Script_Kannada:
+        case QChar::Script_Malayalam:
+        case QChar::Script_Sinhala:
+        case QChar::Script_Thai:
+        case QChar::Script_Lao:
+        case QChar::Script_Tibetan:
+        case QChar::Script_Myanmar:
+        case QChar::Script_Khmer:
+        case QChar::Script_Mongolian:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+bool IsPictureFont(const QRawFont& font)
+{
+    static std::map<QString, bool> known;
+    const auto [it, added] = known.try_emplace(font.familyName() + QLatin1Char('|') + font.styleName());
+    if (added)
+        it->second = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
+    return it->second;
+}
+
+void DrawTextLayer(QPainter& painter, const QTextLine& line, QPointF at, const QString& text)
+{
+    const int first = line.textStart();
+    const int end = first + line.textLength();
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    clusters.setPosition(first);
+    painter.save();
+    // Invisible, yet text a reader takes.
+    painter.setPen(QColor(0, 0, 0, 0));
+    for (int from = first, to = clusters.toNextBoundary(); to > from && from < end;
+         from = to, to = clusters.toNextBoundary()) {
+        const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
+        if (runs.isEmpty() || runs.front().positions().isEmpty())
+            continue;
+        // Where the character is drawn, whatever its glyphs are.
+        double left = std::numeric_limits<double>::max();
+        double right = std::numeric_limits<double>::lowest();
+        for (const QGlyphRun& run : runs) {
+            left = std::min(left, run.boundingRect().left());
+            right = std::max(right, run.boundingRect().right());
+        }
+        const QRawFont font = runs.front().rawFont();
+        QList<quint32> glyphs = font.glyphIndexesForString(text.mid(from, to - from));
+        glyphs.removeAll(0u); // joiners and the like the face lacks
+        if (glyphs.isEmpty() || IsPictureFont(font))
+            continue; // a picture (colour emoji): no text the writer can keep
+        // Side by side, so a reader takes them as one word in their order:
+        // squeezed into the character's place where their own advances
+        // take more.
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        QList<QPointF> positions;
+        double x = 0;
+        for (qsizetype k = 0; k < glyphs.size(); ++k) {
+            positions.append(QPointF(x, runs.front().positions().front().y()));
+            x += k < advances.size() ? std::max(0.0, advances[k].x()) : 0.0;
+        }
+        const double width = std::max(0.0, right - left);
+        QGlyphRun layer;
+        layer.setRawFont(font);
+        layer.setGlyphIndexes(glyphs);
+        layer.setPositions(positions);
+        painter.save();
+        painter.translate(at + QPointF(left, 0));
+        if (x > width && width > 0)
+            painter.scale(width / x, 1);
+        painter.drawGlyphRun(QPointF(0, 0), layer);
+        painter.restore();
+    }
+    painter.restore();
 }

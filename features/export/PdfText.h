@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointF>
+#include <string_view>
 
+class QPainter;
+class QRawFont;
 class QString;
+class QTextLine;
 
 // The text a PDF reader takes from the pages Qt's PDF writer makes.
 //
@@ -16,3 +21,16 @@ void MendPdfTextMaps(QByteArray& pdf);
 // The same for a PDF file written by a printer; false when it could not be
 // read or written back.
 bool MendPdfTextMaps(const QString& path);
+
+// The writer takes each glyph's text from its font's character map, which
+// holds no shaped glyph: Arabic's joined forms read back as presentation
+// forms, an Indic conjunct or a reordered vowel sign as nothing or out of
+// order. A line with such a script is therefore drawn as shapes
+// (LaidOutLine's outlines), and DrawTextLayer lays its characters over it as
+// invisible text: each user-perceived character's own glyphs, unshaped, in
+// their logical order, across the place the character is drawn on. Colour
+// emoji have no glyph the writer can keep: they stay pictures without text.
+bool NeedsTextLayer(std::u32string_view line);
+// A colour bitmap face (CBDT or sbix tables): its glyphs are pictures.
+bool IsPictureFont(const QRawFont& font);
+void DrawTextLayer(QPainter& painter, const QTextLine& line, QPointF at, const QString& text);

@@ -1,7 +1,7 @@
 #include "features/export/ResultsPages.h"
 
+#include "features/export/PdfText.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/Unicode.h"
 #include "platform/widgets/LaidOutLine.h"
 #include "platform/widgets/RichEdit.h"
 
@@ -15,7 +15,6 @@
 #include <QTextLine>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -54,7 +53,7 @@ public:
         int rows = 0;
         for (int line = 0; line < lineCount(); ++line) {
             rows += layout(line)->Rows();
-            m_mayHoldPictures.push_back(mayHoldPictures(characters(line)));
+            m_shaped.push_back(NeedsTextLayer(characters(line)));
         }
         m_pageCount = std::max(1, (rows + m_rowsPerPage - 1) / m_rowsPerPage);
     }
@@ -100,11 +99,22 @@ public:
                 if (page >= first) {
                     // Every row on the same baseline grid, whatever fallback
                     // font a name needs.
-                    const bool pictures = m_mayHoldPictures[static_cast<std::size_t>(line)];
-                    text->DrawRow(painter, i, QPointF(0, m_headerHeight + row * m_rowHeight), m_ascent, 0, 0, {},
-                        [&](const QTextLine& textLine, QPointF origin) {
-                            if (pictures)
-                                drawPictureGlyphs(painter, textLine, origin);
+                    const bool shaped = m_shaped[static_cast<std::size_t>(line)];
+                    text->DrawRow(
+                        painter, i, QPointF(0, m_headerHeight + row * m_rowHeight), m_ascent, 0, 0, {},
+                        [&](const QTextLine& textLine, QPointF origin, const QString& characters) {
+                            if (shaped)
+                                DrawTextLayer(painter, textLine, origin, characters);
+                        },
+                        [&](QPainter& on, QPointF at, const QGlyphRun& glyphs) {
+                            // A colour font's glyphs never reach the writer,
+                            // which has no place for them on a page and, asked
+                            // to, leaves the face measuring the screen's text
+                            // otherwise: the view's emoji would narrow.
+                            if (IsPictureFont(glyphs.rawFont()))
+                                drawPictures(on, at, glyphs);
+                            else
+                                LaidOutLine::DrawGlyphs(on, at, glyphs, shaped);
                         });
                 }
                 ++row;
@@ -120,55 +130,35 @@ public:
 
 private:
     // Glyphs of colour fonts (emoji) are pictures without an outline, which
-    // a PDF page cannot hold as text: Qt's writer leaves their place empty.
-    // They are drawn there as the pictures they are, as the screen shows them.
-    // Only lines with emoji can hold them.
-    static bool mayHoldPictures(std::u32string_view line)
+    // a PDF page cannot hold as text. They are drawn there as the pictures
+    // they are, as the screen shows them.
+    static void drawPictures(QPainter& painter, QPointF origin, const QGlyphRun& run)
     {
-        return std::any_of(line.begin(), line.end(), IsEmojiPresentation);
-    }
-
-    // A colour bitmap face (CBDT or sbix tables): its glyphs are pictures.
-    static bool isPictureFont(const QRawFont& font)
-    {
-        static std::map<QString, bool> known;
-        const auto [it, added] = known.try_emplace(font.familyName() + QLatin1Char('|') + font.styleName());
-        if (added)
-            it->second = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
-        return it->second;
-    }
-
-    static void drawPictureGlyphs(QPainter& painter, const QTextLine& line, QPointF origin)
-    {
-        for (const QGlyphRun& run : line.glyphRuns()) {
-            const QRawFont font = run.rawFont();
-            if (!isPictureFont(font))
-                continue;
-            // The same face at the same size, as a picture takes it: the
-            // page's own font draws no colour into a picture.
-            QFont face(font.familyName());
-            face.setStyleName(font.styleName());
-            QRawFont pictureFont = QRawFont::fromFont(face);
-            if (pictureFont.familyName() != font.familyName())
-                continue;
-            pictureFont.setPixelSize(font.pixelSize());
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype k = 0; k < glyphs.size(); ++k) {
-                const QRect cell = pictureFont.boundingRect(glyphs[k]).toAlignedRect();
-                if (cell.isEmpty())
-                    continue; // a space
-                QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
-                picture.fill(Qt::transparent);
-                QGlyphRun glyph;
-                glyph.setRawFont(pictureFont);
-                glyph.setGlyphIndexes({glyphs[k]});
-                glyph.setPositions({-QPointF(cell.topLeft())});
-                QPainter onPicture(&picture);
-                onPicture.drawGlyphRun(QPointF(0, 0), glyph);
-                onPicture.end();
-                painter.drawImage(QRectF(origin + positions[k] + cell.topLeft(), cell.size()), picture);
-            }
+        const QRawFont font = run.rawFont();
+        // The same face at the same size, as a picture takes it: the
+        // page's own font draws no colour into a picture.
+        QFont face(font.familyName());
+        face.setStyleName(font.styleName());
+        QRawFont pictureFont = QRawFont::fromFont(face);
+        if (pictureFont.familyName() != font.familyName())
+            return;
+        pictureFont.setPixelSize(font.pixelSize());
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype k = 0; k < glyphs.size(); ++k) {
+            const QRect cell = pictureFont.boundingRect(glyphs[k]).toAlignedRect();
+            if (cell.isEmpty())
+                continue; // a space
+            QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QGlyphRun glyph;
+            glyph.setRawFont(pictureFont);
+            glyph.setGlyphIndexes({glyphs[k]});
+            glyph.setPositions({-QPointF(cell.topLeft())});
+            QPainter onPicture(&picture);
+            onPicture.drawGlyphRun(QPointF(0, 0), glyph);
+            onPicture.end();
+            painter.drawImage(QRectF(origin + positions[k] + cell.topLeft(), cell.size()), picture);
         }
     }
 
@@ -193,13 +183,7 @@ private:
     std::unique_ptr<LaidOutLine> layout(int line) const
     {
         const int start = m_lineStarts[static_cast<std::size_t>(line)];
-        const std::u32string_view characters = this->characters(line);
-        const int end = start + static_cast<int>(characters.size());
-        std::vector<LaidOutLine::Format> formats;
-        m_doc.ForEachRun(start, end, [&](int from, int to, const CharAttributes& attributes) {
-            formats.push_back({from - start, to - start, m_view.CharFormat(attributes)});
-        });
-        return std::make_unique<LaidOutLine>(characters, m_font, &m_device, formats, m_width);
+        return m_view.LayOut(start, start + static_cast<int>(characters(line).size()), m_font, &m_device, m_width);
     }
 
     void paintHeader(QPainter& painter, int page) const
@@ -225,7 +209,7 @@ private:
     QString m_title;
     QPagedPaintDevice& m_device;
     std::vector<int> m_lineStarts;
-    std::vector<bool> m_mayHoldPictures; // by line
+    std::vector<bool> m_shaped; // by line: drawn as shapes under a text layer of its own
     QFont m_font;
     QFont m_headerFont;
     double m_rowHeight = 1;

@@ -127,6 +127,7 @@ void RichEditDocument::Clear()
 {
     m_text.clear();
     m_attr.clear();
+    m_fieldStarts.clear();
     resetAttributeTable();
     m_lineBreaks = 0;
     m_selStart = m_selEnd = 0;
@@ -165,6 +166,18 @@ void RichEditDocument::SetSelText(std::u32string_view text)
     m_attr.erase(m_attr.begin() + static_cast<std::ptrdiff_t>(start),
         m_attr.begin() + static_cast<std::ptrdiff_t>(start + static_cast<std::size_t>(removed)));
     m_attr.insert(m_attr.begin() + static_cast<std::ptrdiff_t>(start), take, attr);
+    // Field starts inside the replaced text go with it; those after it move
+    // with the text. One at the insertion point stays before what is inserted.
+    {
+        const auto first = std::upper_bound(m_fieldStarts.begin(), m_fieldStarts.end(), m_selStart);
+        const auto last = std::lower_bound(first, m_fieldStarts.end(), m_selEnd);
+        const auto kept = m_fieldStarts.erase(first, last);
+        const int shift = static_cast<int>(take) - removed;
+        for (auto it = kept; it != m_fieldStarts.end(); ++it)
+            *it += shift;
+        if (removed > 0 && kept != m_fieldStarts.end() && kept != m_fieldStarts.begin() && *(kept - 1) == *kept)
+            m_fieldStarts.erase(kept);
+    }
 
     m_selStart = m_selEnd = m_selStart + static_cast<int>(take);
     m_modified = true;
@@ -231,6 +244,43 @@ std::vector<int> RichEditDocument::LineStarts() const
          pos = m_text.find(U"\r\n", pos + kLineBreak))
         starts.push_back(static_cast<int>(pos) + kLineBreak);
     return starts;
+}
+
+void RichEditDocument::BreakField(int at)
+{
+    at = std::clamp(at, 0, Length());
+    const auto it = std::lower_bound(m_fieldStarts.begin(), m_fieldStarts.end(), at);
+    if (it != m_fieldStarts.end() && *it == at)
+        return;
+    m_fieldStarts.insert(it, at);
+    ++m_contentRevision;
+    changed();
+}
+
+std::vector<std::pair<int, int>> RichEditDocument::Fields(int from, int to) const
+{
+    from = std::clamp(from, 0, Length());
+    to = std::clamp(to, from, Length());
+    std::vector<std::pair<int, int>> fields;
+    auto it = std::lower_bound(m_fieldStarts.begin(), m_fieldStarts.end(), from);
+    if (it == m_fieldStarts.end() || *it > to)
+        return fields; // plain text
+    int start = from;
+    while (start < to) {
+        while (it != m_fieldStarts.end() && *it <= start)
+            ++it;
+        const int end = it != m_fieldStarts.end() && *it < to ? *it : to;
+        int first = start;
+        int last = end;
+        while (first < last && m_text[static_cast<std::size_t>(first)] == U' ')
+            ++first;
+        while (last > first && m_text[static_cast<std::size_t>(last) - 1] == U' ')
+            --last;
+        if (first < last)
+            fields.emplace_back(first, last);
+        start = end;
+    }
+    return fields;
 }
 
 int RichEditDocument::lineBreaksIn(int from, int to) const

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class RichEditDocument;
@@ -134,6 +135,19 @@ public:
     // Start position of every line; the last line starts after the last line break.
     std::vector<int> LineStarts() const;
 
+    // --- fields ------------------------------------------------------------------
+    // A writer of lines made of fields (place, time, name, ...) says where
+    // each one starts (a position of the text written, or the caret, where
+    // what is inserted next starts the field). A field reaches to the next
+    // field's start or the end of its line; a start moves with the text
+    // around it. Views lay each field out on its own, so a name with spaces
+    // in it stays one field whatever its script.
+    void BreakField(int at);
+    // The fields of the line stretch `from`..`to` (no line break inside), in
+    // order, each without the spaces at its ends, which separate fields. A
+    // line in which no field was started has none: it is plain text.
+    std::vector<std::pair<int, int>> Fields(int from, int to) const;
+
     // Where the system colours written as attributes take their values: the
     // system colour table unless the view that shows the document has a
     // scheme of its own. The scheme must outlive the document.
@@ -174,6 +188,7 @@ private:
     std::vector<std::uint32_t> m_attr; // per character, index into m_table
     std::vector<CharAttributes> m_table; // distinct attribute sets since the last Clear
     std::unordered_map<std::uint64_t, std::uint32_t> m_index; // attribute key -> table entry
+    std::vector<int> m_fieldStarts; // ordered, distinct, within 0..Length()
     std::uint32_t m_lastInterned = 0;
     int m_selStart = 0;
     int m_selEnd = 0;

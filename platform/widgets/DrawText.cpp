@@ -1,7 +1,9 @@
 #include "platform/widgets/DrawText.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
@@ -134,6 +136,7 @@ int DrawText(QPainter& canvas, const QString& text, QRect& rect, unsigned flags)
     canvas.save();
     if (!(flags & DT_NOCLIP))
         canvas.setClipRect(rect, Qt::IntersectClip);
+    const qreal baseline = QFontMetricsF(font, canvas.device()).ascent();
     int y = top;
     for (const LaidOutLine& line : lines) {
         int x = rect.left();
@@ -142,9 +145,29 @@ int DrawText(QPainter& canvas, const QString& text, QRect& rect, unsigned flags)
         else if (flags & DT_RIGHT)
             x += rect.width() - line.width;
         const QTextLine textLine = line.layout->lineAt(line.index);
-        textLine.draw(&canvas, QPointF(x - textLine.x(), y - textLine.y()));
+        // A taller fallback face moves no baseline down.
+        textLine.draw(&canvas, QPointF(x - textLine.x(), y + baseline - textLine.ascent() - textLine.y()));
         y += lineHeight;
     }
     canvas.restore();
     return top - rect.top() + textHeight;
+}
+
+int TextInkBottom(const QFont& font, const QString& text, QPaintDevice* device)
+{
+    const QFontMetricsF metrics(font, device);
+    qreal bottom = metrics.height();
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return qCeil(bottom);
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        for (qsizetype k = 0; k < glyphs.size(); ++k)
+            bottom = std::max(bottom, metrics.ascent() + raw.boundingRect(glyphs[k]).bottom());
+    }
+    return qCeil(bottom);
 }

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QString>
 
+class QFont;
+class QPaintDevice;
 class QPainter;
 
 // Text-format flags of DrawText, in the platform's numbering.
@@ -25,7 +27,9 @@ constexpr unsigned DT_RTLREADING = 0x20000;
 //
 // - Lines: CR, LF and CR LF break lines unless DT_SINGLELINE; DT_WORDBREAK
 //   also breaks at spaces to fit the rectangle's width (a word wider than the
-//   rectangle stays whole). Each line is one font height (ascent + descent).
+//   rectangle stays whole). Each line is one font height (ascent + descent),
+//   its baseline the font's ascent below its top, whatever taller face a
+//   character of another script is drawn from.
 // - Placement: DT_CENTER / DT_RIGHT per line; DT_VCENTER / DT_BOTTOM only
 //   with DT_SINGLELINE.
 // - "&" marks the next character as the accelerator (drawn underlined) and
@@ -41,3 +45,9 @@ constexpr unsigned DT_RTLREADING = 0x20000;
 // Returns the height of the text; when drawing with DT_VCENTER or DT_BOTTOM,
 // the distance from rect's top to the bottom of the drawn text.
 int DrawText(QPainter& canvas, const QString& text, QRect& rect, unsigned flags);
+
+// How far below the top of the first line the glyphs of `text`, drawn by
+// DrawText in `font` on `device`, reach at most: at least the line's height,
+// more where a mark below a letter (Devanagari's, Thai's, Arabic dots) goes
+// past the font's descent.
+int TextInkBottom(const QFont& font, const QString& text, QPaintDevice* device);

@@ -150,7 +150,7 @@ void TForm::SetBottomInset(QWidget* control, int height)
 {
     for (Placement& p : m_placements) {
         if (p.control == control)
-            p.bottomInset = std::max(0, height);
+            p.bottomInset = height;
     }
     layoutControls();
 }

@@ -57,7 +57,8 @@ public:
     // A control along the bottom edge across the whole client width.
     void AlignBottom(QWidget* control, int height);
     // Takes `height` pixels off the bottom of a placed control, for something
-    // laid out below it; 0 gives it back its place exactly as placed.
+    // laid out below it; a negative height lends it that many below its
+    // place instead; 0 gives it back its place exactly as placed.
     void SetBottomInset(QWidget* control, int height);
 
     // A stored-layout length in this window's pixels (the text height ratio).

@@ -9,18 +9,24 @@
 #include <utility>
 #include <vector>
 
+class QGlyphRun;
 class QPaintDevice;
 class QPainter;
 class QTextLayout;
 class QTextLine;
 
 // One line of the results text laid out for drawing. The line reads left to
-// right, and each of its fields (the stretches between runs of three or more
-// spaces, as the results lines separate place, time, gap, name and bracket
-// field) is laid out on its own in the direction of its first strong
-// character: a right-to-left name reads right to left in its own place and
-// moves nothing around it, and the script of a name (with the fallback font
-// it needs) never reaches the place or time beside it.
+// right, and each of its fields (place, time, gap, name and bracket field, as
+// their writer marked them in the document) is laid out on its own in the
+// direction of its first strong character: a right-to-left name reads right
+// to left in its own place and moves nothing around it, and the script of a
+// name (with the fallback font it needs) never reaches the place or time
+// beside it. A line without fields is one left-to-right paragraph.
+//
+// Colours never split the shaping: a field is shaped as one run in the
+// fonts its styles ask for, and its glyphs are coloured as they are drawn,
+// so a colour change inside an Arabic word leaves its letters joined. Emoji
+// are shaped whole in the emoji face, a skin tone or joiner sequence included.
 //
 // Positions are the line's characters (code points), counted from its start.
 // The shown text has each user-perceived character composed where Unicode can
@@ -33,10 +39,12 @@ public:
         QTextCharFormat format;
     };
 
-    // `wrapWidth` above 0 breaks the line into rows no wider than that; a
-    // field that does not fit on a row's rest starts the next row.
+    // `fields` are the line's fields, in order (RichEditDocument::Fields,
+    // counted from the line's start). `wrapWidth` above 0 breaks the line
+    // into rows no wider than that; a field that does not fit on a row's
+    // rest starts the next row.
     LaidOutLine(std::u32string_view characters, const QFont& font, QPaintDevice* device,
-        const std::vector<Format>& formats, double wrapWidth = 0);
+        const std::vector<Format>& formats, const std::vector<std::pair<int, int>>& fields, double wrapWidth = 0);
     ~LaidOutLine();
     LaidOutLine(const LaidOutLine&) = delete;
     LaidOutLine& operator=(const LaidOutLine&) = delete;
@@ -49,16 +57,27 @@ public:
     // position nearest to `x`.
     double XOf(int column) const;
     int ColumnAt(double x) const;
-    // On the first row: the horizontal stretches `from`..`to` covers, one
-    // for each field it reaches.
+    // On the first row: the horizontal stretches the characters `from`..`to`
+    // are drawn on, left to right; a range that runs across a change of
+    // direction can take several apart.
     std::vector<std::pair<double, double>> Spans(int from, int to) const;
 
+    // Told each laid-out line drawn (one for each field on the row), where,
+    // and the text it was laid out from (its positions are the line's).
+    using Drawn = std::function<void(const QTextLine& line, QPointF at, const QString& text)>;
+    // Draws glyphs in the painter's pen; by default DrawGlyphs(..., false).
+    using GlyphPainter = std::function<void(QPainter& painter, QPointF at, const QGlyphRun& glyphs)>;
     // Draws a row with its top left at `origin`, every field's baseline
     // `ascent` below it, whatever fallback font a field needed. Characters of
     // `from`..`to` are drawn in `selected` (its foreground; the caller paints
-    // the background). `drawn` is told each laid-out line drawn and where.
+    // the background). `glyphs`, when given, draws each run of glyphs.
     void DrawRow(QPainter& painter, int row, QPointF origin, double ascent, int from = 0, int to = 0,
-        const QTextCharFormat& selected = {}, const std::function<void(const QTextLine&, QPointF)>& drawn = {}) const;
+        const QTextCharFormat& selected = {}, const Drawn& drawn = {}, const GlyphPainter& glyphs = {}) const;
+
+    // Draws a run of glyphs in the pen's colour at `at`: as text of its font,
+    // or with `outlines` as filled shapes (no text for a page's text layer),
+    // with the lines its font draws under or through them.
+    static void DrawGlyphs(QPainter& painter, QPointF at, const QGlyphRun& glyphs, bool outlines);
 
 private:
     struct Part;

@@ -107,14 +107,6 @@ TShiftState mouseShiftState(const QMouseEvent& event, bool doubleClick)
 
 } // namespace
 
-struct TRichEdit::LineLayout {
-    LineLayout(std::u32string_view characters, const QFont& font, const std::vector<LaidOutLine::Format>& formats)
-        : line(characters, font, nullptr, formats)
-    {
-    }
-    LaidOutLine line;
-};
-
 TRichEdit::TRichEdit(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
@@ -306,7 +298,7 @@ int TRichEdit::PositionAt(QPoint point) const
     ensureLines();
     const int line = std::clamp((point.y() + verticalScrollBar()->value()) / lineHeight(), 0, lineCount() - 1);
     const double x = point.x() - kMargin + horizontalScrollBar()->value();
-    return lineStart(line) + layoutFor(line).line.ColumnAt(x);
+    return lineStart(line) + layoutFor(line).ColumnAt(x);
 }
 
 void TRichEdit::Select(int start, int end)
@@ -385,7 +377,7 @@ void TRichEdit::WMPaint(QPaintEvent* event)
 
     for (int line = first; line <= last; ++line) {
         const int y = line * lineHeight() - top;
-        const LaidOutLine& laidOut = layoutFor(line).line;
+        const LaidOutLine& laidOut = layoutFor(line);
         const int start = lineStart(line);
         const int end = lineEnd(line);
         int from = 0;
@@ -561,8 +553,12 @@ void TRichEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     Guarded([&] {
         if (event->button() == Qt::LeftButton) {
-            const int pos = PositionAt(event->position().toPoint());
-            selectRange(wordStart(pos), wordEnd(pos));
+            const QPoint point = event->position().toPoint();
+            const int pos = PositionAt(point);
+            if (wordStart(pos) < wordEnd(pos))
+                selectRange(wordStart(pos), wordEnd(pos));
+            else
+                selectCharacterAt(point, pos);
             m_dragging = false;
         }
         raiseMouseDown(event, true);
@@ -791,14 +787,18 @@ int TRichEdit::lineEnd(int line) const
     return line + 1 < lineCount() ? lineStart(line + 1) - 2 : m_doc.Length();
 }
 
-TRichEdit::LineLayout& TRichEdit::layoutFor(int line) const
+const LaidOutLine& TRichEdit::layoutFor(int line) const
 {
     settleFont();
     auto& slot = m_layouts[line];
-    if (slot)
-        return *slot;
-    const int start = lineStart(line);
-    const int end = lineEnd(line);
+    if (!slot)
+        slot = LayOut(lineStart(line), lineEnd(line), font(), nullptr);
+    return *slot;
+}
+
+std::unique_ptr<LaidOutLine> TRichEdit::LayOut(
+    int start, int end, const QFont& font, QPaintDevice* device, double wrapWidth) const
+{
     const std::u32string_view characters
         = std::u32string_view(m_doc.Text())
               .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
@@ -806,15 +806,19 @@ TRichEdit::LineLayout& TRichEdit::layoutFor(int line) const
     m_doc.ForEachRun(start, end, [&](int from, int to, const CharAttributes& attributes) {
         formats.push_back({from - start, to - start, CharFormat(attributes)});
     });
-    slot = std::make_unique<LineLayout>(characters, font(), formats);
-    return *slot;
+    std::vector<std::pair<int, int>> fields = m_doc.Fields(start, end);
+    for (auto& [from, to] : fields) {
+        from -= start;
+        to -= start;
+    }
+    return std::make_unique<LaidOutLine>(characters, font, device, formats, fields, wrapWidth);
 }
 
 int TRichEdit::clusterStep(int pos, int direction) const
 {
     const int line = lineOf(pos);
     const int start = lineStart(line);
-    const std::vector<int>& boundaries = layoutFor(line).line.Boundaries();
+    const std::vector<int>& boundaries = layoutFor(line).Boundaries();
     const int column = pos - start;
     if (direction > 0) {
         const auto it = std::upper_bound(boundaries.begin(), boundaries.end(), column);
@@ -830,7 +834,7 @@ int TRichEdit::snapToCluster(int pos, bool up) const
     const int column = pos - lineStart(line);
     if (column <= 0 || pos >= lineEnd(line))
         return pos;
-    const std::vector<int>& boundaries = layoutFor(line).line.Boundaries();
+    const std::vector<int>& boundaries = layoutFor(line).Boundaries();
     if (std::binary_search(boundaries.begin(), boundaries.end(), column))
         return pos;
     return clusterStep(pos, up ? 1 : -1);
@@ -846,7 +850,7 @@ void TRichEdit::paintHighlights(QPainter& painter, int line, double left, int y)
     // In order and apart, so their ends are in order too.
     auto it = std::upper_bound(
         highlights.begin(), highlights.end(), start, [](int pos, const Highlight& h) { return pos < h.end; });
-    const LaidOutLine& laidOut = layoutFor(line).line;
+    const LaidOutLine& laidOut = layoutFor(line);
     for (; it != highlights.end() && it->start < end; ++it) {
         for (const auto& [from, to] : laidOut.Spans(std::max(it->start, start) - start, std::min(it->end, end) - start))
             painter.fillRect(QRectF(left + from, y, to - from, lineHeight()).toAlignedRect(), it->color);
@@ -876,7 +880,7 @@ double TRichEdit::xOf(int pos) const
 {
     const int line = lineOf(pos);
     const int column = std::min(pos, lineEnd(line)) - lineStart(line);
-    return layoutFor(line).line.XOf(column);
+    return layoutFor(line).XOf(column);
 }
 
 TRichEdit::Ends TRichEdit::selectionEnds() const
@@ -936,6 +940,27 @@ void TRichEdit::restartCaret()
     viewport()->update(CaretRect());
 }
 
+void TRichEdit::selectCharacterAt(QPoint point, int pos)
+{
+    // Outside a word (an emoji, a sign) the character under the pointer is
+    // selected on its own: the one before or after the nearest caret
+    // position, whichever is drawn there. Spaces select nothing.
+    const int line = lineOf(pos);
+    const int start = lineStart(line);
+    const double x = point.x() - kMargin + horizontalScrollBar()->value();
+    for (const auto& [from, to] : {std::pair {pos, clusterStep(pos, 1)}, std::pair {clusterStep(pos, -1), pos}}) {
+        if (from >= to || to > lineEnd(line)
+            || (to - from == 1 && QChar::isSpace(m_doc.Text()[static_cast<std::size_t>(from)])))
+            continue;
+        for (const auto& [x0, x1] : layoutFor(line).Spans(from - start, to - start)) {
+            if (x >= x0 && x < x1) {
+                selectRange(from, to);
+                return;
+            }
+        }
+    }
+}
+
 int TRichEdit::wordStart(int pos) const
 {
     const std::u32string& text = m_doc.Text();
@@ -982,7 +1007,7 @@ void TRichEdit::keyDownDefault(std::uint16_t key, TShiftState shift)
             m_goalX = xOf(caret);
         const int target = std::clamp(line + delta, 0, lineCount() - 1);
         const double goal = m_goalX;
-        moveCaret(lineStart(target) + layoutFor(target).line.ColumnAt(goal), extend);
+        moveCaret(lineStart(target) + layoutFor(target).ColumnAt(goal), extend);
         m_goalX = goal;
     };
 

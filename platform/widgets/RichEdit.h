@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+class LaidOutLine;
+class QPaintDevice;
 class QPainter;
 class QTextLayout;
 
@@ -108,6 +110,11 @@ public:
     // How the view draws characters of these attributes (colour, styles), for
     // drawing its text elsewhere the same way.
     QTextCharFormat CharFormat(const CharAttributes& attributes) const;
+    // The characters `start`..`end` of one line laid out as the view lays
+    // them out (fields, colours, styles), in `font` for `device` (the
+    // screen when null), broken into rows `wrapWidth` wide when above 0.
+    std::unique_ptr<LaidOutLine> LayOut(
+        int start, int end, const QFont& font, QPaintDevice* device, double wrapWidth = 0) const;
 
     // --- what other parts of the program lay over the text -----------------------
     // Ranges of the text drawn on a background colour of their own, under the
@@ -214,8 +221,7 @@ private:
     int lineStart(int line) const { return m_lineStarts[static_cast<std::size_t>(line)]; }
     int lineEnd(int line) const; // before the line break
     // One line laid out: its fields, its user-perceived characters.
-    struct LineLayout;
-    LineLayout& layoutFor(int line) const;
+    const LaidOutLine& layoutFor(int line) const;
     // The position one user-perceived character on (direction 1) or back
     // (-1) within the line of `pos`; `pos` itself at the line's edge.
     int clusterStep(int pos, int direction) const;
@@ -230,6 +236,7 @@ private:
     void selectRange(int anchor, int caret);
     void replaceSelection(std::u32string_view text);
     void restartCaret();
+    void selectCharacterAt(QPoint point, int pos);
     int wordStart(int pos) const;
     int wordEnd(int pos) const;
     int linesPerPage() const;
@@ -249,7 +256,7 @@ private:
     mutable std::vector<int> m_lineStarts {0};
     mutable int m_maxColumns = 0;
     mutable std::uint64_t m_linesRevision = ~std::uint64_t {0};
-    mutable std::unordered_map<int, std::unique_ptr<LineLayout>> m_layouts;
+    mutable std::unordered_map<int, std::unique_ptr<LaidOutLine>> m_layouts;
 
     // Font metrics of the view's font, once it is settled.
     mutable bool m_fontSettled = false;

@@ -280,3 +280,41 @@ TEST_F(RichEditDocumentTest, ChangeListenerFiresOncePerAcknowledgedBatch)
 }
 
 } // namespace
+
+// The fields a writer marks stay with their text: spaces inside a field keep
+// it whole, the spaces around it separate it, and edits before, inside and
+// over a field's start move or drop it as they move the text.
+TEST_F(RichEditDocumentTest, FieldsStayWithTheTextTheyWereMarkedOn)
+{
+    using Fields = std::vector<std::pair<int, int>>;
+    auto fieldTexts = [&](int from, int to) {
+        std::vector<std::string> texts;
+        for (const auto& [a, b] : doc.Fields(from, to))
+            texts.push_back(ToUtf8(std::u32string_view(doc.Text()).substr(a, b - a)));
+        return texts;
+    };
+    write(" 5   01:00.000");
+    doc.BreakField(2);
+    doc.BreakField(doc.SelStart());
+    write("   A  B   C");
+    doc.BreakField(doc.SelStart());
+    write("   (x)");
+    doc.Lines().Add(std::u32string_view(U"plain   text"));
+    const std::vector<int> lines = doc.LineStarts();
+    EXPECT_EQ(fieldTexts(0, lines[1] - 2), (std::vector<std::string> {"5", "01:00.000", "A  B   C", "(x)"}));
+    // A line where no field was marked is plain text.
+    EXPECT_EQ(doc.Fields(lines[1], doc.Length()), Fields {});
+
+    // Typing inside a field keeps the fields; a field start goes with the
+    // text it stood in when that is replaced.
+    auto firstLine = [&] { return fieldTexts(0, doc.LineStarts()[1] - 2); };
+    doc.SetSelection(17, 17);
+    write("Z");
+    EXPECT_EQ(firstLine(), (std::vector<std::string> {"5", "01:00.000", "ZA  B   C", "(x)"}));
+    doc.SetSelection(3, 18);
+    write("-");
+    EXPECT_EQ(firstLine(), (std::vector<std::string> {"5", "-A  B   C", "(x)"}));
+    doc.Clear();
+    write("a   b");
+    EXPECT_EQ(doc.Fields(0, doc.Length()), Fields {});
+}

@@ -508,3 +508,66 @@ TEST_F(ResultsExportTest, OfferedWhileAResultsFileIsChosen)
 }
 
 } // namespace
+
+// Laying the pages out for the paper leaves the view as it was: its lines,
+// laid out again afterwards, put every character where it stood before.
+TEST_F(ResultsExportTest, ExportingLeavesTheViewAsItWas)
+{
+    folder.MakeFile("emoji.csv", "1,60000,RDG,\U0001F600 Ann \U0001F44D\U0001F3FD Lee \U0001F3C3 x\r\n");
+    Form1->QelFileListBox1->Update();
+    ChooseFile("emoji.csv");
+    settle();
+    TQelRichEdit& view = *Form1->QelRichEdit1;
+    const int length = view.Document().Length();
+    std::vector<QRect> before;
+    for (int pos = 0; pos < length; ++pos)
+        before.push_back(view.CharacterRect(pos));
+    Export("emoji.pdf", ResultsExport::Format::Pdf);
+    // Laid out anew, as a resize or a scroll lays out the lines it shows.
+    view.SetFont(view.Font());
+    view.resize(view.width() - 40, view.height());
+    settle();
+    for (int pos = 0; pos < length; ++pos)
+        EXPECT_EQ(view.CharacterRect(pos), before[static_cast<std::size_t>(pos)]) << "at " << pos;
+}
+
+// Names in the scripts whose glyphs shaping joins, reorders or replaces read
+// back from the page as the characters they hold, in their order: a reader
+// finds "محمد" and "अर्जुन" on it. The names' rows keep their colours.
+TEST_F(ResultsExportTest, ShapedScriptsReadBackFromThePdfAsTheirCharacters)
+{
+    const std::vector<std::string> words {"\u0905\u0930\u094D\u091C\u0941\u0928", "\u0936\u0930\u094D\u092E\u093E",
+        "\u0BAE\u0BC1\u0BB0\u0BC1\u0B95\u0BA9\u0BCD", "\u09B8\u09CC\u09B0\u09AD", "\u0645\u062D\u0645\u062F",
+        "\u0627\u0644\u0639\u0644\u064A", "\u0E2A\u0E21\u0E0A\u0E32\u0E22"};
+    std::string file;
+    for (std::size_t i = 0; i < words.size(); i += 2)
+        file += std::to_string(i + 1) + ",60000,RDG,$00F" + words[i] + (i + 1 < words.size() ? " " + words[i + 1] : "")
+            + "\r\n";
+    folder.MakeFile("shaped.csv", file);
+    Form1->QelFileListBox1->Update();
+    ChooseFile("shaped.csv");
+    settle();
+    const std::string pdf = Export("shaped.pdf", ResultsExport::Format::Pdf);
+    const std::vector<QString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const std::string& word : words)
+        EXPECT_TRUE(pages.front().contains(QString::fromStdString(word)))
+            << word << " in " << pages.front().toStdString();
+    // Each word once: the shapes drawn hold no text of their own.
+    EXPECT_EQ(pages.front().count(QString::fromStdString(words[4])), 1);
+    EXPECT_TRUE(pages.front().contains(QStringLiteral("01:00.000")));
+
+    const QString image = QString::fromStdString(folder.Path("page"));
+    const ProcessOutcome r = RunProcess(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            QString::fromStdString(pdf), image});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage page(image + QStringLiteral(".png"));
+    int blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 100 && c.green() < 100 ? 1 : 0;
+        }
+    EXPECT_GT(blue, 100) << "the names are drawn, in their colour";
+}

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
+#include "results/RenderFormats.h"
 #include "results/TestFiles.h"
 #include "support/CaseNames.h"
 
@@ -509,3 +510,30 @@ TEST(Examples, BrokenTimeStopsAtItsFourthRecord)
 }
 
 } // namespace
+
+// The display marks each field where it writes it, so a name with spaces in
+// it, three or more among them, stays one field in the view and the HTML.
+TEST(DisplayLineFields, PlaceTimeGapNameAndBracketAreTheFieldsWhateverTheNameHolds)
+{
+    const std::string name = "\u0645\u062D\u0645\u062F   \u0627\u0644\u0639\u0644\u064A";
+    TempDir dir;
+    const std::string path = dir.Write("r.csv", "1,83456,AB,Runner\r\n2,84001,CD," + name + "\r\n");
+    RichEditDocument doc;
+    ResultsOptions options;
+    options.gaps = true;
+    ASSERT_EQ(Render(doc, path, options).errorClass, "");
+    const std::vector<int> starts = doc.LineStarts();
+    auto fields = [&](int line) {
+        std::vector<std::string> texts;
+        for (const auto& [from, to] : doc.Fields(starts[line], starts[line + 1] - 2))
+            texts.push_back(ToUtf8(std::u32string_view(doc.Text()).substr(from, to - from)));
+        return texts;
+    };
+    EXPECT_EQ(fields(0), (std::vector<std::string> {"1", "01:23.456", "Runner", "(AB)"}));
+    EXPECT_EQ(fields(1), (std::vector<std::string> {"2", "01:24.001", "+0.545", name, "(CD)"}));
+
+    const std::string html = RenderHtml(doc, "r.csv");
+    EXPECT_NE(html.find("<bdi><span style=\"color:#000000;\">" + name + "</span></bdi>"), std::string::npos) << html;
+    // One line height, whatever face a name's script takes.
+    EXPECT_NE(html.find("line-height: 13px"), std::string::npos);
+}

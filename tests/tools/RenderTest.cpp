@@ -136,7 +136,7 @@ TEST(RenderArgumentsGood, GapsInEveryFormat)
     EXPECT_NE(Render({"--gaps", "--format", "ansi", file}).out.find("+0.545"), std::string::npos);
     EXPECT_NE(
         WithoutSpans(Render({"--gaps", "--format", "html", file}).out)
-            .find("<bdi> 2</bdi>    <bdi>01:24.001</bdi>      <bdi>+0.545</bdi>   <bdi>Second</bdi>   <bdi>(CD)</bdi>"),
+            .find(" <bdi>2</bdi>    <bdi>01:24.001</bdi>      <bdi>+0.545</bdi>   <bdi>Second</bdi>   <bdi>(CD)</bdi>"),
         std::string::npos);
     EXPECT_NE(
         Render({"--format", "json", "--gaps", file}).out.find("\"lineCount\":2,\"caret\":90,"), std::string::npos);

@@ -100,6 +100,17 @@ TEST_F(DrawTextTest, DrawsTheTextAtTheRectanglesOriginWithItsBaselineOneAscentDo
     }
 }
 
+// A character of another script drawn from a taller face (Thai's) moves no
+// baseline: the Latin text beside it is drawn where it is drawn alone.
+TEST_F(DrawTextTest, ATallerFallbackFaceKeepsTheBaseline)
+{
+    const QRect rect(10, 6, 200, 40);
+    const QImage alone = draw("Hello", rect, 0);
+    const QImage mixed = draw("Hello \u0E01\u0E39", rect, 0);
+    const int width = advance("Hello");
+    EXPECT_EQ(mixed.copy(10, 0, width, 80), alone.copy(10, 0, width, 80));
+}
+
 TEST_F(DrawTextTest, AnAmpersandUnderlinesTheNextCharacterOnly)
 {
     const QImage plain = draw("Hello", QRect(10, 6, 200, 40), 0);

@@ -828,11 +828,26 @@ TEST_F(RichEditTest, BottomInsetKeepsEveryLineReachableAboveIt)
 
 namespace {
 
-// A results line as the results display writes it: the fields apart by three spaces.
-std::string resultsLine(
-    const std::string& place, const std::string& time, const std::string& name, const std::string& bracket)
+// A results line as the results display writes it: the fields apart by
+// three spaces, each marked where it starts; the time's gap, after spaces of
+// its own, a field too.
+void addResultsLine(TRichEdit& view, const std::string& place, const std::string& time, const std::string& name,
+    const std::string& bracket)
 {
-    return place + "   " + time + "   " + name + "   (" + bracket + ")";
+    RichEditDocument& doc = view.Document();
+    doc.SetSelection(doc.Length(), doc.Length());
+    auto field = [&](const std::string& text) {
+        doc.BreakField(doc.Length());
+        doc.SetSelText(text);
+    };
+    const std::size_t gap = time.find(' ');
+    field(place);
+    field("   " + time.substr(0, gap));
+    if (gap != std::string::npos)
+        field(time.substr(gap));
+    field("   " + name);
+    field("   (" + bracket + ")");
+    view.Lines().Add(std::string());
 }
 
 int positionOf(const RichEditDocument& doc, int line, const std::u32string& text)
@@ -864,11 +879,12 @@ TEST_F(RichEditTest, FieldsKeepTheirPlacesWhateverScriptTheNameIsIn)
         {"chinese", "\u5B50\u5B50"},
         {"decomposed accent", "E\u0301mile"},
         {"arabic ending in digits", "\u0645\u062D\u0645\u062F 2"},
+        {"arabic with wide spaces", "\u0645\u062D\u0645\u062F   \u0627\u0644\u0639\u0644\u064A"},
     };
     m_view.resize(900, 400);
     for (const Name& name : names)
-        m_view.Lines().Add(resultsLine(" 5", "01:03:20.000", name.text, "123"));
-    m_view.Lines().Add(resultsLine(" 5", "01:03:20.000      +0.545", names[1].text, "EGY"));
+        addResultsLine(m_view, " 5", "01:03:20.000", name.text, "123");
+    addResultsLine(m_view, " 5", "01:03:20.000      +0.545", names[1].text, "EGY");
     const RichEditDocument& doc = m_view.Document();
     const QImage image = shot();
     const int timeColumn = 5;
@@ -897,6 +913,9 @@ TEST_F(RichEditTest, FieldsKeepTheirPlacesWhateverScriptTheNameIsIn)
         const int first = doc.LineStarts()[static_cast<std::size_t>(line)] + 20;
         EXPECT_GT(m_view.CharacterRect(first).x(), m_view.CharacterRect(first + 5).x()) << names[line].what;
     }
+    // Spaces inside a name, however many, leave it one field: its second word stands left of its first.
+    EXPECT_LT(m_view.CharacterRect(positionOf(doc, 9, U"\u0627\u0644")).x(),
+        m_view.CharacterRect(positionOf(doc, 9, U"\u0645\u062D")).x());
     // A name that starts in Hebrew reads right to left as a whole: the Latin word stands left of it.
     EXPECT_LT(m_view.CharacterRect(positionOf(doc, 3, U"Cohen")).x(),
         m_view.CharacterRect(positionOf(doc, 3, U"\u05D3")).x());
@@ -954,6 +973,22 @@ TEST_F(RichEditTest, CaretAndSelectionStepOverWholeCharacters)
     m_view.SetSelText("ab E\u0301mile cd");
     sendMouse(m_view.viewport(), QEvent::MouseButtonDblClick, pointAt(0, 5), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(ToUtf8(m_view.SelText()), "E\u0301mile");
+    // Outside a word, the character under the pointer: an emoji, either half of it.
+    for (const std::string emoji : {"\U0001F600", "\U0001F44D\U0001F3FD", "\U0001F1EB\U0001F1F7"}) {
+        for (double half : {0.5, 1.5}) {
+            m_view.Clear();
+            m_view.SetSelText("ab " + emoji + " cd");
+            const QPointF at(2 + (3 + half) * m_cell, m_lineHeight / 2.0);
+            sendMouse(m_view.viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+            EXPECT_EQ(ToUtf8(m_view.SelText()), emoji) << "half " << half;
+        }
+    }
+    // A space is no character to take.
+    m_view.Clear();
+    m_view.SetSelText("x   y");
+    m_view.Select(0, 0);
+    sendMouse(m_view.viewport(), QEvent::MouseButtonDblClick, pointAt(0, 2), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(m_view.Document().SelLength(), 0);
 }
 
 // Every line has one height whatever fallback font it needs: a selected
@@ -978,4 +1013,99 @@ TEST_F(RichEditTest, SelectionCoversExactlyItsOwnLine)
     EXPECT_GT(highlighted(line1.bottom()), 0);
     EXPECT_EQ(highlighted(line1.top() - 1), 0);
     EXPECT_EQ(highlighted(line1.bottom() + 1), 0);
+}
+
+// A name that mixes directions: the selection and the places find marks lie
+// under the characters they hold, wherever the direction put them. The
+// Hebrew name reads right to left, so "Levi 3" stands at the field's left
+// end, "Levi" in its first four cells.
+TEST_F(RichEditTest, SelectionAndHighlightsLieUnderTheirCharactersAcrossDirections)
+{
+    m_view.SetReadOnly(true);
+    m_view.Document().BreakField(0);
+    m_view.SetSelText("\u05D3\u05E0\u05D4 Levi 3");
+    showFocused();
+    const QColor highlight = StandardLightPalette().color(QPalette::Active, QPalette::Highlight);
+    const QColor found(255, 200, 0);
+    // The bottom row of a cell, below the glyphs: the background's colour.
+    auto backgroundOf = [&](const QImage& image, int cell) {
+        return image.pixelColor(static_cast<int>(2 + (cell + 0.5) * m_cell), m_lineHeight - 1);
+    };
+
+    m_view.Select(4, 4);
+    for (int i = 0; i < 4; ++i)
+        sendKey(m_view, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(ToUtf8(m_view.SelText()), "Levi");
+    QImage image = shot();
+    for (int cell = 0; cell < 6; ++cell)
+        EXPECT_EQ(backgroundOf(image, cell) == highlight, cell < 4) << "selection, cell " << cell;
+
+    m_view.Select(0, 0);
+    m_view.SetHighlights({{4, 8, found}});
+    image = shot();
+    for (int cell = 0; cell < 6; ++cell)
+        EXPECT_EQ(backgroundOf(image, cell) == found, cell < 4) << "highlight, cell " << cell;
+}
+
+// A colour that changes inside an Arabic word leaves its letters joined: the
+// word has the shape it has in one colour, its first two letters (on the
+// right) red, the last two blue.
+TEST_F(RichEditTest, AColourChangeInsideAWordKeepsItsLettersJoined)
+{
+    write(clBlack, {}, "\u0645\u062D\u0645\u062F");
+    m_view.Lines().Add(std::string());
+    write(clRed, {}, "\u0645\u062D");
+    write(clBlue, {}, "\u0645\u062F");
+    const QImage image = shot();
+    const QRect one(0, 0, m_view.viewport()->width(), m_lineHeight);
+    const QRect two = one.translated(0, m_lineHeight);
+    auto inked = [&](QColor c) { return qGray(c.rgb()) < 200 || c.saturation() > 100; };
+    int ink = 0, differ = 0;
+    double redX = 0, blueX = 0;
+    int reds = 0, blues = 0;
+    for (int y = 0; y < m_lineHeight; ++y)
+        for (int x = one.left(); x <= one.right(); ++x) {
+            const QColor a = image.pixelColor(x, y + one.top());
+            const QColor b = image.pixelColor(x, y + two.top());
+            ink += inked(a) ? 1 : 0;
+            differ += inked(a) != inked(b) ? 1 : 0;
+            if (near(b, Qt::red, 120)) {
+                redX += x;
+                ++reds;
+            } else if (near(b, Qt::blue, 120)) {
+                blueX += x;
+                ++blues;
+            }
+        }
+    ASSERT_GT(ink, 20);
+    EXPECT_LT(differ * 10, ink) << "the coloured word is shaped otherwise";
+    ASSERT_GT(reds, 5);
+    ASSERT_GT(blues, 5);
+    EXPECT_GT(redX / reds, blueX / blues);
+}
+
+// An emoji with a skin tone is one picture from the emoji face, as wide as
+// any emoji: not an outline hand beside a brown square.
+TEST_F(RichEditTest, AnEmojiSequenceIsOnePicture)
+{
+    m_view.Lines().Add("\U0001F600x");
+    m_view.Lines().Add("\U0001F44D\U0001F3FDx");
+    m_view.Lines().Add("\U0001F469\u200D\U0001F469\u200D\U0001F467x");
+    const QImage image = shot();
+    const RichEditDocument& doc = m_view.Document();
+    const int x = m_view.CharacterRect(1).x();
+    for (int line = 1; line < 3; ++line) {
+        const int start = doc.LineStarts()[static_cast<std::size_t>(line)];
+        const int after = start + static_cast<int>(doc.Text().find(U'x', start)) - start;
+        EXPECT_EQ(m_view.CharacterRect(after).x(), x) << "line " << line;
+        if (line != 1)
+            continue;
+        // No pen-coloured outline of a hand: the picture's own colours.
+        const QRect cluster(2, line * m_lineHeight, x - 2, m_lineHeight);
+        int black = 0;
+        for (int py = cluster.top(); py <= cluster.bottom(); ++py)
+            for (int px = cluster.left(); px <= cluster.right(); ++px)
+                black += qGray(image.pixel(px, py)) < 60 && image.pixelColor(px, py).saturation() < 40 ? 1 : 0;
+        EXPECT_LT(black, 4);
+    }
 }

@@ -1,9 +1,13 @@
 #include "controls/QelDriveComboBox.h"
+#include "controls/QelLabel.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/SystemPalette.h"
 #include "widgets/DarkDesktop.h"
 #include "window/AppFixture.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -124,4 +128,50 @@ TEST_F(MainWindowLayoutTest, OnADarkDesktopTheViewStaysLightAndTheListsFollowThe
     EXPECT_EQ(corner(Form1->QelFileListBox1->viewport()), desktopBase);
     EXPECT_EQ(corner(Form1->QelDirectoryListBox1->viewport()), desktopBase);
     EXPECT_LT(qGray(corner(Form1->StatusBar1).rgb()), 100);
+}
+
+// The caption draws a name whole, the marks below its letters included
+// (Devanagari's vowel signs, Thai's), on the window font's baseline: every
+// pixel of ink the name has, drawn on its own without a bound, is on the
+// label. The label takes what it needs of the room above the view, and is
+// back in its place for a Latin name.
+TEST_F(MainWindowLayoutTest, TheCaptionDrawsMarksBelowTheLineWhole)
+{
+    const std::vector<std::string> names {
+        "\u0938\u0941\u0928\u0940\u0932 \u0917\u0941\u092A\u094D\u0924\u093E.csv", "\u0E01\u0E39\u0E49_.csv"};
+    for (const std::string& name : names)
+        folder.MakeFile(name, "1,60000,A,B\r\n");
+    folder.MakeFile("plain.csv", "1,60000,A,B\r\n");
+    Start();
+    const QRect placed = Form1->QelLabel1->geometry();
+    // The rows that hold ink: clipped marks or a lowered baseline change them.
+    auto inkRows = [](const QImage& image) {
+        const int background = qGray(image.pixel(image.width() - 1, 0));
+        std::vector<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < background - 40) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    for (const std::string& name : names) {
+        ChooseFile(name);
+        QApplication::processEvents();
+        TQelLabel& label = *Form1->QelLabel1;
+        QImage whole(label.width(), 40, QImage::Format_RGB32);
+        whole.fill(label.grab().toImage().pixel(label.width() - 1, 0));
+        {
+            QPainter painter(&whole);
+            painter.setFont(label.font());
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(0, QFontMetricsF(label.font()).ascent()), QString::fromStdString(name));
+        }
+        EXPECT_EQ(inkRows(label.grab().toImage()), inkRows(whole)) << name;
+        EXPECT_LT(label.geometry().bottom(), Form1->QelRichEdit1->geometry().top()) << name;
+    }
+    ChooseFile("plain.csv");
+    QApplication::processEvents();
+    EXPECT_EQ(Form1->QelLabel1->geometry(), placed);
 }
