@@ -519,7 +519,9 @@ void SeasonStandings::display(const SeasonResult& result)
     m_writes.Watch(m_folder);
     emit StandingsShown(m_standings, *m_season, result.options);
     if (problem) {
-        if (m_why != Why::Disk)
+        // A box when the user asked for the table; stepping through the
+        // races or changing an option would only bring it back each time.
+        if (m_why == Why::User)
             throw std::runtime_error(*problem);
         bar.SetSimpleText("Season standings: " + ErrorReportText(*problem));
     }

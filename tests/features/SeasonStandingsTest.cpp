@@ -426,11 +426,22 @@ TEST_F(SeasonStandingsTest, ATableTooLargeForTheViewIsShownAsFarAsItGoes)
     EXPECT_LT(rows, static_cast<int>(standings->Shown().rows.size()));
     EXPECT_EQ(lastKey, standings->Shown().rows[rows - 1].key);
 
-    // Read again after a change on disk: said in the status bar, no box.
+    // Read again after a change on disk, or stepped with Alt+Left and
+    // Alt+Right: said in the status bar, no box.
     tmp.MakeFile("season/r4.csv", "1,60000,D,Dee\r\n");
     ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Season standings: " + reports[0]);
+    for (const int key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right}) {
+        const int before = shown;
+        Press(key, Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return shown > before; }));
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Season standings: " + reports[0]);
+    }
+    // Asked for again, it is said again.
+    ShowWithKeys();
+    EXPECT_EQ(reports.size(), 2u);
 }
 
 TEST_F(SeasonStandingsTest, ExportSavesTheStandingsBesideTheSeason)
