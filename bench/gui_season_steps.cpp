@@ -70,7 +70,10 @@ int runChild(int argc, char** argv, const std::string& folder, int steps)
     QCoreApplication app(argc, argv);
     SeasonWorker worker;
     std::shared_ptr<const SeasonData> season;
-    int most = threads();
+    // The most threads seen while the season was read (the reading may have
+    // helpers of its own), and while the steps were computed.
+    int mostReading = threads();
+    int mostStepping = 0;
     int after = 0;
     QElapsedTimer sinceLast;
     QObject::connect(&worker, &SeasonWorker::Finished, &app, [&](const SeasonResult& result) {
@@ -88,19 +91,24 @@ int runChild(int argc, char** argv, const std::string& folder, int steps)
             }
             return;
         }
-        std::printf("%d %ld %lld\n", most, peakKiB(), static_cast<long long>(sinceLast.elapsed()));
+        std::printf(
+            "%d %d %ld %lld\n", mostReading, mostStepping, peakKiB(), static_cast<long long>(sinceLast.elapsed()));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
     QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, &app, [&] { most = std::max(most, threads()); });
+    QObject::connect(&sample, &QTimer::timeout, &app, [&] {
+        int& most = season ? mostStepping : mostReading;
+        most = std::max(most, threads());
+    });
     sample.start(2);
     worker.Start(folder, nullptr, {});
     return QCoreApplication::exec();
 }
 
 struct Outcome {
-    int threads = 0;
+    int threadsReading = 0;
+    int threadsStepping = 0;
     long peakKiB = 0;
     long long lastMs = 0;
 };
@@ -128,7 +136,9 @@ bool runOnce(const char* self, const std::string& folder, int steps, Outcome& ou
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0
-        && std::sscanf(text.c_str(), "%d %ld %lld", &outcome.threads, &outcome.peakKiB, &outcome.lastMs) == 3;
+        && std::sscanf(text.c_str(), "%d %d %ld %lld", &outcome.threadsReading, &outcome.threadsStepping,
+               &outcome.peakKiB, &outcome.lastMs)
+        == 4;
 }
 
 } // namespace
@@ -157,10 +167,11 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("season of %d races x %d records\n", kRaces, kRecords);
-    std::printf("one step:        most threads %d, peak %.1f MB, result %lld ms after the request\n", one.threads,
-        static_cast<double>(one.peakKiB) / 1024.0, one.lastMs);
+    std::printf("reading the season first: most threads %d\n", std::max(one.threadsReading, rapid.threadsReading));
+    std::printf("one step:        most threads %d, peak %.1f MB, result %lld ms after the request\n",
+        one.threadsStepping, static_cast<double>(one.peakKiB) / 1024.0, one.lastMs);
     std::printf("%d rapid steps:  most threads %d (target <= 2), peak %.1f MB, result %lld ms after the last request\n",
-        kSteps, rapid.threads, static_cast<double>(rapid.peakKiB) / 1024.0, rapid.lastMs);
+        kSteps, rapid.threadsStepping, static_cast<double>(rapid.peakKiB) / 1024.0, rapid.lastMs);
     std::printf("peak memory, rapid / one: %.2f x (target <= 1.2)\n",
         static_cast<double>(rapid.peakKiB) / static_cast<double>(one.peakKiB));
     return 0;
