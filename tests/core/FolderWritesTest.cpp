@@ -51,6 +51,8 @@ protected:
             s_app = std::make_unique<QCoreApplication>(argc, argv);
         }
     }
+    // Gone before the program's own statics are, which it needs.
+    static void TearDownTestSuite() { s_app.reset(); }
     static inline std::unique_ptr<QCoreApplication> s_app;
 };
 
