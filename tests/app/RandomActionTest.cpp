@@ -613,8 +613,8 @@ private:
     }
 
     // A standings option from the view's menu while standings are shown
-    // (its submenu, and any dialog it opens, answered at random); Ctrl+T
-    // while they are not.
+    // (its submenu, and any dialog it opens, answered at random); their key
+    // Alt+Right while they are not, which does nothing then.
     Action standingsOption()
     {
         TQelRichEdit* view = Form1->QelRichEdit1;
@@ -631,7 +631,7 @@ private:
                 options = *it;
         }
         if (!options)
-            return {"key Ctrl+T", [this] { m_input.Key(Qt::Key_T, Qt::ControlModifier, QStringLiteral("\x14")); }};
+            return {"key Alt+Right", [this] { m_input.Key(Qt::Key_Right, Qt::AltModifier, QString()); }};
         const QPoint pos(m_random.Below(std::max(1, view->viewport()->width())),
             m_random.Below(std::max(1, view->viewport()->height())));
         return {"a standings option from the view's menu", [this, view, ups, pos] {
