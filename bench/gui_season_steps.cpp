@@ -1,3 +1,6 @@
+// Closing the window while a season is read: how long the worker's owner
+// takes to go (it waits for the thread no longer than a few milliseconds).
+//
 // Twenty rapid "step one race" requests to the standings' worker on a season
 // of 2,000 races of 60 records, against one step alone, each in a process of
 // its own: the most threads alive at any moment, the peak memory of each
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +110,27 @@ int runChild(int argc, char** argv, const std::string& folder, int steps)
     return QCoreApplication::exec();
 }
 
+// The time the worker's owner takes to go mid-read, as when the window is
+// closed then: the worst of `times` closes, in microseconds.
+long long closingMidReadUs(int argc, char** argv, const std::string& folder, int times)
+{
+    QCoreApplication app(argc, argv);
+    long long worst = 0;
+    for (int i = 0; i < times; ++i) {
+        auto worker = std::make_unique<SeasonWorker>();
+        worker->Start(folder, nullptr, {});
+        QElapsedTimer waited;
+        waited.start();
+        while (worker->Progress().first < 50 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QElapsedTimer closing;
+        closing.start();
+        worker.reset();
+        worst = std::max(worst, closing.nsecsElapsed() / 1000);
+    }
+    return worst;
+}
+
 struct Outcome {
     int threadsReading = 0;
     int threadsStepping = 0;
@@ -147,6 +172,10 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
         return runChild(argc, argv, argv[2], std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--close") == 0) {
+        std::printf("%lld\n", closingMidReadUs(argc, argv, argv[2], 10));
+        return 0;
+    }
     namespace fs = std::filesystem;
     fs::path folder;
     bool keep = false;
@@ -160,6 +189,16 @@ int main(int argc, char** argv)
     Outcome one;
     Outcome rapid;
     const bool ok = runOnce(argv[0], folder.string(), 1, one) && runOnce(argv[0], folder.string(), kSteps, rapid);
+    // In a process of its own too, after the others.
+    std::fflush(stdout);
+    const std::string close = std::string("\"") + argv[0] + "\" --close \"" + folder.string() + "\"";
+    std::FILE* pipe = popen(close.c_str(), "r");
+    long long closeUs = -1;
+    if (pipe) {
+        if (std::fscanf(pipe, "%lld", &closeUs) != 1)
+            closeUs = -1;
+        pclose(pipe);
+    }
     if (!keep)
         fs::remove_all(folder);
     if (!ok) {
@@ -172,6 +211,8 @@ int main(int argc, char** argv)
         one.threadsStepping, static_cast<double>(one.peakKiB) / 1024.0, one.lastMs);
     std::printf("%d rapid steps:  most threads %d (target <= 2), peak %.1f MB, result %lld ms after the last request\n",
         kSteps, rapid.threadsStepping, static_cast<double>(rapid.peakKiB) / 1024.0, rapid.lastMs);
+    std::printf("closing mid-read: the owner went in at most %.1f ms of 10 closes (target <= 50 ms)\n",
+        static_cast<double>(closeUs) / 1000.0);
     std::printf("peak memory, rapid / one: %.2f x (target <= 1.2)\n",
         static_cast<double>(rapid.peakKiB) / static_cast<double>(one.peakKiB));
     return 0;
