@@ -1,7 +1,7 @@
 // Cold start of the main window to its first finished paint, against a
 // minimal Qt window started the same way, and the peak memory of the processes.
 //
-//   bench_gui_startup [--runs N]
+//   bench_gui_startup [--runs N] [--callgrind]
 //
 // The minimal window is this file compiled with MINIMAL_WINDOW, without the
 // main window's code: an empty widget of the window's size and caption
@@ -16,6 +16,10 @@
 // Peak RSS is the child's ru_maxrss. The platform is the inherited one:
 // QT_QPA_PLATFORM=offscreen, or a display (xvfb-run -a ...); offscreen when
 // neither is set.
+//
+// With --callgrind each child also runs once under valgrind's callgrind, and
+// the instructions it executed to its first paint are compared: a count that
+// a busy machine does not move, printed beside the wall-clock ratio.
 
 #ifndef MINIMAL_WINDOW
 #include "app/Extensions.h"
@@ -34,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -135,6 +140,7 @@ int runChild(int argc, char** argv)
 }
 
 struct Run {
+    long long instructions = 0; // under callgrind only
     long long toMain = 0;
     long long toApp = 0;
     long long toWindow = 0;
@@ -143,9 +149,27 @@ struct Run {
     long long cpu = 0; // user and system time of the whole process
 };
 
+// The instructions counted in a callgrind output file; 0 when none.
+long long countedInstructions(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return 0;
+    long long count = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::sscanf(line, "summary: %lld", &count) == 1 || std::sscanf(line, "totals: %lld", &count) == 1)
+            break;
+    }
+    std::fclose(file);
+    return count;
+}
+
 // Spawns `program --child <start>` in `folder` with `env` and reads its clock
-// readings; false when it failed.
-bool spawnOnce(const std::string& program, const std::string& folder, std::vector<char*>& env, Run& run)
+// readings; under callgrind when `callgrindOut` names its output file. False
+// when it failed.
+bool spawnOnce(const std::string& program, const std::string& folder, std::vector<char*>& env, Run& run,
+    const std::string& callgrindOut = {})
 {
     int out[2];
     if (pipe(out) != 0)
@@ -155,12 +179,18 @@ bool spawnOnce(const std::string& program, const std::string& folder, std::vecto
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::string arg0 = program;
-    std::string arg1 = "--child";
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    std::vector<std::string> args {program, "--child"};
+    if (!callgrindOut.empty()) {
+        args.insert(args.begin(), {"valgrind", "--tool=callgrind", "--quiet", "--callgrind-out-file=" + callgrindOut});
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     const long long start = nowNs();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+    const int spawned = posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -179,8 +209,13 @@ bool spawnOnce(const std::string& program, const std::string& folder, std::vecto
     if (std::sscanf(text.c_str(), "%lld %lld %lld %lld", &mainAt, &appAt, &windowAt, &paintAt) != 4)
         return false;
     const auto ns = [](const timeval& tv) { return tv.tv_sec * 1000000000LL + tv.tv_usec * 1000LL; };
-    run = {mainAt - start, appAt - start, windowAt - start, paintAt - start, usage.ru_maxrss,
+    run = {0, mainAt - start, appAt - start, windowAt - start, paintAt - start, usage.ru_maxrss,
         ns(usage.ru_utime) + ns(usage.ru_stime)};
+    if (!callgrindOut.empty()) {
+        run.instructions = countedInstructions(callgrindOut);
+        std::remove(callgrindOut.c_str());
+        return run.instructions > 0;
+    }
     return true;
 }
 
@@ -224,7 +259,7 @@ Summary report(const char* name, const std::vector<Run>& runs)
     return summary;
 }
 
-int runDriver(int runs)
+int runDriver(int runs, bool callgrind)
 {
     namespace fs = std::filesystem;
     std::string root = (fs::temp_directory_path() / ("ranqor-startup-" + std::string(6, 'X'))).string();
@@ -270,6 +305,15 @@ int runDriver(int runs)
                 std::fprintf(stderr, "%s did not paint its window\n", programs[p].c_str());
         }
     }
+    // One run each under callgrind: the count does not vary from run to run.
+    long long instructions[3] = {};
+    for (int p = 0; p < 3 && ok && callgrind; ++p) {
+        Run run;
+        ok = spawnOnce(programs[p], folder, env, run, root + "/callgrind.out");
+        instructions[p] = run.instructions;
+        if (!ok)
+            std::fprintf(stderr, "%s did not run under callgrind (is valgrind installed?)\n", programs[p].c_str());
+    }
     fs::remove_all(root, ec);
     if (!ok || runs < 2)
         return 1;
@@ -287,6 +331,13 @@ int runDriver(int runs)
         form.paintMs / minimal.paintMs, form.cpuMs / minimal.cpuMs, form.peakMb - minimal.peakMb);
     std::printf("ranqor / label:   %.2f x, CPU time %.2f x; peak RSS difference %+.1f MB\n",
         form.paintMs / label.paintMs, form.cpuMs / label.cpuMs, form.peakMb - label.peakMb);
+    if (callgrind) {
+        std::printf("instructions to the first paint (callgrind): ranqor %.1f M, minimal %.1f M, label %.1f M\n",
+            static_cast<double>(instructions[0]) / 1e6, static_cast<double>(instructions[1]) / 1e6,
+            static_cast<double>(instructions[2]) / 1e6);
+        std::printf("ranqor / label:   %.2f x in instructions (target <= 1.2), %.2f x in wall-clock time\n",
+            static_cast<double>(instructions[0]) / static_cast<double>(instructions[2]), form.paintMs / label.paintMs);
+    }
     return 0;
 }
 
@@ -297,11 +348,15 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--child") == 0)
         return runChild(argc, argv);
     int runs = 30;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0)
+    bool callgrind = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--callgrind") == 0)
+            callgrind = true;
+    }
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return runDriver(runs);
+    return runDriver(runs, callgrind);
 }
 #endif

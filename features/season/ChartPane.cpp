@@ -89,56 +89,8 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
     });
     m_height = std::max(kMinimumHeight, height);
 
-    m_handle = new QWidget(this);
-    m_handle->setObjectName(QStringLiteral("ChartPaneHandle"));
-    m_handle->setFixedHeight(kHandleHeight);
-    m_handle->setCursor(Qt::SplitVCursor);
-    m_handle->installEventFilter(this);
-
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("ChartTabs"));
-    m_tabs->addTab(QStringLiteral("Points"));
-    m_tabs->addTab(QStringLiteral("Positions"));
-    m_tabs->setDrawBase(false);
-    m_tabs->setExpanding(false);
-    connect(m_tabs, &QTabBar::currentChanged, this,
-        [this](int index) { m_chart->SetKind(index == 1 ? ChartKind::Positions : ChartKind::Points); });
-
-    m_chart = new SeasonChart(this);
-    m_chart->setMinimumHeight(60);
-    m_chart->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_savePng = new QAction(QStringLiteral("Save chart as &PNG…"), this);
-    m_saveSvg = new QAction(QStringLiteral("Save chart as &SVG…"), this);
-    connect(m_savePng, &QAction::triggered, this, [this] { Guarded([this] { RunSave(Format::Png); }); });
-    connect(m_saveSvg, &QAction::triggered, this, [this] { Guarded([this] { RunSave(Format::Svg); }); });
-    m_chart->addAction(m_savePng);
-    m_chart->addAction(m_saveSvg);
     ChooseTarget
         = [this](const std::string& suggested, Format format) { return askForTarget(&m_form, suggested, format); };
-
-    m_legend = new QListWidget(this);
-    m_legend->setObjectName(QStringLiteral("ChartLegend"));
-    m_legend->setAccessibleName(QStringLiteral("Chart legend"));
-    m_legend->setFixedWidth(kLegendWidth);
-    m_legend->setMouseTracking(true);
-    m_legend->setUniformItemSizes(true);
-    m_legend->installEventFilter(this);
-    m_legend->viewport()->installEventFilter(this);
-    connect(m_legend, &QListWidget::itemClicked, this, &ChartPane::legendClicked);
-    connect(m_legend, &QListWidget::itemEntered, this, &ChartPane::legendEntered);
-    connect(m_chart, &SeasonChart::LinesChanged, this, &ChartPane::checkLegend);
-
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    row->addWidget(m_chart, 1);
-    row->addWidget(m_legend);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_handle);
-    column->addWidget(m_tabs);
-    column->addLayout(row, 1);
 
     m_showAction = new QAction(QStringLiteral("Show c&hart"), this);
     m_showAction->setObjectName(QStringLiteral("ShowChartAction"));
@@ -168,6 +120,60 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
     });
 }
 
+void ChartPane::build()
+{
+    if (m_chart)
+        return;
+    m_handle = new QWidget(this);
+    m_handle->setObjectName(QStringLiteral("ChartPaneHandle"));
+    m_handle->setFixedHeight(kHandleHeight);
+    m_handle->setCursor(Qt::SplitVCursor);
+    m_handle->installEventFilter(this);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("ChartTabs"));
+    m_tabs->addTab(QStringLiteral("Points"));
+    m_tabs->addTab(QStringLiteral("Positions"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    connect(m_tabs, &QTabBar::currentChanged, this,
+        [this](int index) { m_chart->SetKind(index == 1 ? ChartKind::Positions : ChartKind::Points); });
+
+    m_chart = new SeasonChart(this);
+    m_chart->setMinimumHeight(60);
+    m_chart->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_savePng = new QAction(QStringLiteral("Save chart as &PNG…"), this);
+    m_saveSvg = new QAction(QStringLiteral("Save chart as &SVG…"), this);
+    connect(m_savePng, &QAction::triggered, this, [this] { Guarded([this] { RunSave(Format::Png); }); });
+    connect(m_saveSvg, &QAction::triggered, this, [this] { Guarded([this] { RunSave(Format::Svg); }); });
+    m_chart->addAction(m_savePng);
+    m_chart->addAction(m_saveSvg);
+
+    m_legend = new QListWidget(this);
+    m_legend->setObjectName(QStringLiteral("ChartLegend"));
+    m_legend->setAccessibleName(QStringLiteral("Chart legend"));
+    m_legend->setFixedWidth(kLegendWidth);
+    m_legend->setMouseTracking(true);
+    m_legend->setUniformItemSizes(true);
+    m_legend->installEventFilter(this);
+    m_legend->viewport()->installEventFilter(this);
+    connect(m_legend, &QListWidget::itemClicked, this, &ChartPane::legendClicked);
+    connect(m_legend, &QListWidget::itemEntered, this, &ChartPane::legendEntered);
+    connect(m_chart, &SeasonChart::LinesChanged, this, &ChartPane::checkLegend);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(m_chart, 1);
+    row->addWidget(m_legend);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_handle);
+    column->addWidget(m_tabs);
+    column->addLayout(row, 1);
+}
+
 bool ChartPane::WantShown() const
 {
     return m_showAction->isChecked();
@@ -191,6 +197,8 @@ void ChartPane::standingsShown(const Standings& standings, const SeasonData&, co
     const bool anotherFolder = standings.folder != m_folder;
     m_folder = standings.folder;
     m_active = true;
+    // Built the first time, so that a start without standings pays nothing for it.
+    build();
     m_chart->SetData(BuildChartData(standings, options), anotherFolder);
     fillLegend();
     m_showAction->setVisible(true);
@@ -203,8 +211,10 @@ void ChartPane::standingsHidden()
     m_active = false;
     m_showAction->setVisible(false);
     // A file is shown: the season's chart would only hold memory now.
-    m_chart->Clear();
-    m_legend->clear();
+    if (m_chart) {
+        m_chart->Clear();
+        m_legend->clear();
+    }
     applyPlace();
 }
 
@@ -214,7 +224,7 @@ void ChartPane::applyPlace()
     TQelRichEdit& view = *m_form.QelRichEdit1;
     int inset = 0;
     // A season without races has nothing to draw.
-    if (m_active && WantShown() && !m_chart->Data().lines.empty()) {
+    if (m_active && WantShown() && m_chart && !m_chart->Data().lines.empty()) {
         const int whole = view.height() + m_inset;
         inset
             = std::clamp(m_height, std::min(kMinimumHeight, whole / 2), std::max(kMinimumHeight, whole - kViewMinimum));
@@ -315,7 +325,7 @@ std::string ChartPane::Suggested(Format format) const
     std::string folder = m_folder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    const std::string kind = m_chart->Kind() == ChartKind::Points ? "-points" : "-positions";
+    const std::string kind = m_chart && m_chart->Kind() == ChartKind::Positions ? "-positions" : "-points";
     return FileSystem::Join(FileSystem::ParentOf(folder), FileSystem::NameOf(folder) + kind + extensionOf(format));
 }
 
@@ -337,6 +347,8 @@ void ChartPane::RunSave(Format format)
 bool ChartPane::write(const std::string& path, Format format, QSize size) const
 {
     bool written = false;
+    if (!m_chart)
+        return written;
     Guarded([&] {
         if (size.isEmpty())
             size = m_chart->size();
@@ -369,7 +381,7 @@ bool ChartPane::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
             || event->type() == QEvent::MouseButtonRelease)
             scheduleFollowCaret();
-    } else if (watched == m_handle) {
+    } else if (m_handle && watched == m_handle) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -394,9 +406,9 @@ bool ChartPane::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == m_legend->viewport() && event->type() == QEvent::Leave) {
+    } else if (m_legend && watched == m_legend->viewport() && event->type() == QEvent::Leave) {
         m_chart->SetHovered(std::nullopt);
-    } else if (watched == m_legend && event->type() == QEvent::KeyPress) {
+    } else if (m_legend && watched == m_legend && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && m_legend->currentItem()) {
             legendClicked(m_legend->currentItem());

@@ -30,6 +30,7 @@ class TForm1;
 // - When a file is shown again the pane goes and the view has its place back.
 //
 // Owned by the form; attach it once the form and the standings exist.
+// The pane's controls are made the first time standings are shown.
 class ChartPane final : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +78,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The pane's controls, made the first time standings are shown.
+    void build();
     void standingsShown(const Standings& standings, const SeasonData& season, const SeasonOptions& options);
     void standingsHidden();
     void applyPlace();

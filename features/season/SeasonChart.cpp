@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
@@ -37,8 +38,22 @@ enum class Role { Normal, Hovered, Dimmed, Highlighted };
 
 constexpr int kNameTag = 0; // item data: marks a name at a line's end
 constexpr int kNamePoint = 1; // item data: the value the name stands beside
+constexpr int kNameKey = 2; // item data: the competitor's key
 constexpr double kNameGap = 6; // pixels between a line's last dot and its name
 constexpr double kHoverDistance = 5; // how near a line the pointer finds it, in pixels
+
+// Qt Charts lays out titles, axis labels and legend entries as rich text:
+// every text from outside (names, race file names) goes there escaped, so
+// that it shows the characters it has and never loads what a tag names.
+QString richSafe(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString richSafe(const std::string& utf8)
+{
+    return richSafe(QString::fromStdString(utf8));
+}
 
 QColor qcolor(TColor color)
 {
@@ -101,7 +116,7 @@ void labelRaces(QCategoryAxis& axis, const ChartData& data, double width)
     const int room = std::max(1, static_cast<int>((width - 80) / labelWidth));
     const int step = std::max(1, (races + room - 1) / room);
     for (int race = 0; race < races; race += step)
-        axis.append(QString::fromStdString(data.races[static_cast<std::size_t>(race)]), race);
+        axis.append(richSafe(data.races[static_cast<std::size_t>(race)]), race);
     axis.setRange(-0.4, std::max(0, races - 1) + 0.4);
 }
 
@@ -227,7 +242,9 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
     for (std::size_t index : lines) {
         const ChartLine& line = data.lines[index];
         auto* s = new QLineSeries;
-        s->setName(ToQString(line.name));
+        const QString name = ToQString(line.name);
+        // The legend shows the series' name.
+        s->setName(richSafe(name));
         QPointF last;
         for (std::size_t race = 0; race < line.after.size(); ++race) {
             if (!line.after[race])
@@ -240,12 +257,14 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
         if (kind == ChartKind::Positions) {
             s->setPointsVisible(true);
             s->setMarkerSize(7);
-            auto* name = new QGraphicsSimpleTextItem(s->name(), &chart);
-            name->setBrush(qcolor(colors[index]));
-            name->setData(kNameTag, true);
-            name->setData(kNamePoint, last);
-            name->setZValue(10);
-            longestName = std::max(longestName, metrics.horizontalAdvance(s->name()));
+            // A plain text item: the name as it is.
+            auto* tag = new QGraphicsSimpleTextItem(name, &chart);
+            tag->setBrush(qcolor(colors[index]));
+            tag->setData(kNameTag, true);
+            tag->setData(kNamePoint, last);
+            tag->setData(kNameKey, QString::fromStdString(line.key));
+            tag->setZValue(10);
+            longestName = std::max(longestName, metrics.horizontalAdvance(name));
         }
         chart.addSeries(s);
         s->attachAxis(x);
@@ -284,7 +303,7 @@ void paintChart(QPainter& painter, const QRectF& target, QSize size, const Chart
     auto* chart = new QChart;
     scene.addItem(chart);
     chart->resize(size);
-    chart->setTitle(QString::fromStdString(ChartSummary(data, kind)));
+    chart->setTitle(richSafe(ChartSummary(data, kind)));
     drawChart(
         *chart, data, shownLines(data, shown), kind, LineColors(data, tcolor(look.background)), look, QSizeF(size));
     // On paper nobody can hover: the points' lines are named beside the
@@ -459,9 +478,8 @@ void SeasonChart::restyle()
     for (QGraphicsItem* item : chart()->childItems()) {
         if (!item->data(kNameTag).toBool())
             continue;
-        auto* name = static_cast<QGraphicsSimpleTextItem*>(item);
-        const bool dimmed = hovered && name->text() != hovered->name();
-        name->setOpacity(dimmed ? 0.25 : 1.0);
+        const bool dimmed = hovered && item->data(kNameKey).toString().toStdString() != *m_hovered;
+        item->setOpacity(dimmed ? 0.25 : 1.0);
     }
 }
 
@@ -501,8 +519,10 @@ void SeasonChart::tell(const std::string& key, const QPointF& value, const QPoin
         = std::find_if(m_data.lines.begin(), m_data.lines.end(), [&key](const ChartLine& l) { return l.key == key; });
     if (line == m_data.lines.end() || race < 0 || race >= static_cast<long>(m_data.races.size()))
         return;
-    QToolTip::showText(
-        global, QString::fromStdString(ChartPointText(m_data, *line, static_cast<std::size_t>(race))), this);
+    // A tooltip is rich text when it looks like it: this one never is.
+    QToolTip::showText(global,
+        Qt::convertFromPlainText(QString::fromStdString(ChartPointText(m_data, *line, static_cast<std::size_t>(race)))),
+        this);
 }
 
 void SeasonChart::mouseMoveEvent(QMouseEvent* event)
@@ -579,7 +599,8 @@ QByteArray SeasonChart::Svg(QSize size) const
     generator.setOutputDevice(&buffer);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QString::fromStdString(ChartSummary(m_data, m_kind)));
+    // Written into the file as it is given: escaped, it stays text.
+    generator.setTitle(richSafe(ChartSummary(m_data, m_kind)));
     QPainter painter(&generator);
     paintChart(painter, QRectF(QPointF(0, 0), size), size, m_data, m_shown, m_kind);
     painter.end();

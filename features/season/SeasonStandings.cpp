@@ -104,7 +104,6 @@ int firstRowLine(const RichEditDocument& doc, const Standings& standings)
 SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
     : QObject(&form)
     , m_form(form)
-    , m_worker(std::make_unique<SeasonWorker>())
 {
     readSaved();
 
@@ -133,7 +132,6 @@ SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
         });
     }
 
-    connect(m_worker.get(), &SeasonWorker::Finished, this, &SeasonStandings::finished);
     AttachHandler(form.OnShowFile, this, [this](const std::string& fileName) { showFile(fileName); });
     AttachHandler(form.OnSaveSettings, this, [this](TRegistry& registry) { saveSettings(registry); });
     // The file list has no file chosen while standings are shown; choosing
@@ -145,7 +143,7 @@ SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
     // Looked at from the event loop: a list being destroyed resets its model too.
     connect(form.QelFileListBox1->model(), &QAbstractItemModel::modelReset, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if ((m_shown || m_worker->Running()) && m_form.QelFileListBox1->Directory() != m_folder) {
+            if ((m_shown || IsBusy()) && m_form.QelFileListBox1->Directory() != m_folder) {
                 hide();
                 m_form.SetShownInstead({});
             }
@@ -168,7 +166,17 @@ SeasonStandings::~SeasonStandings() = default;
 
 bool SeasonStandings::IsBusy() const
 {
-    return m_worker->Running();
+    return m_worker && m_worker->Running();
+}
+
+SeasonWorker& SeasonStandings::Worker()
+{
+    // Its thread starts the first time standings are asked for, not with the window.
+    if (!m_worker) {
+        m_worker = std::make_unique<SeasonWorker>();
+        connect(m_worker.get(), &SeasonWorker::Finished, this, &SeasonStandings::finished);
+    }
+    return *m_worker;
 }
 
 void SeasonStandings::readSaved()
@@ -309,7 +317,7 @@ void SeasonStandings::SetOptions(const SeasonOptions& options)
 {
     m_options = options;
     syncMenu();
-    if (m_shown || m_worker->Running())
+    if (m_shown || IsBusy())
         start(Why::Options, m_rereadAfter || !m_season);
 }
 
@@ -406,7 +414,7 @@ void SeasonStandings::start(Why why, bool reread)
         reread = true;
         m_folder = folder;
     }
-    if (m_worker->Running() && why == Why::Disk) {
+    if (IsBusy() && why == Why::Disk) {
         // The reading under way goes on, so a folder written without a
         // pause still gets shown; the change is read after it.
         m_rereadAfter = true;
@@ -415,11 +423,11 @@ void SeasonStandings::start(Why why, bool reread)
     if (reread)
         m_rereadAfter = false;
     m_why = why;
-    m_worker->Start(folder, reread ? nullptr : m_season, m_options);
+    Worker().Start(folder, reread ? nullptr : m_season, m_options);
     m_running.start();
     if (!m_progress.isActive())
         QTimer::singleShot(kProgressAfterMs, this, [this] {
-            if (m_worker->Running() && m_running.elapsed() >= kProgressAfterMs - 10) {
+            if (IsBusy() && m_running.elapsed() >= kProgressAfterMs - 10) {
                 showProgress();
                 m_progress.start();
             }
@@ -428,7 +436,7 @@ void SeasonStandings::start(Why why, bool reread)
 
 void SeasonStandings::showProgress()
 {
-    if (!m_worker->Running()) {
+    if (!IsBusy()) {
         m_progress.stop();
         return;
     }
@@ -519,7 +527,9 @@ void SeasonStandings::display(const SeasonResult& result)
     m_writes.Watch(m_folder);
     emit StandingsShown(m_standings, *m_season, result.options);
     if (problem) {
-        if (m_why != Why::Disk)
+        // A box when the user asked for the table; stepping through the
+        // races or changing an option would only bring it back each time.
+        if (m_why == Why::User)
             throw std::runtime_error(*problem);
         bar.SetSimpleText("Season standings: " + ErrorReportText(*problem));
     }
@@ -527,7 +537,8 @@ void SeasonStandings::display(const SeasonResult& result)
 
 void SeasonStandings::hide()
 {
-    m_worker->Cancel();
+    if (m_worker)
+        m_worker->Cancel();
     m_progress.stop();
     m_settle.stop();
     m_firstPending.invalidate();

@@ -49,6 +49,8 @@ public:
     bool IsShown() const { return m_shown; }
     // Reading or computing in the background.
     bool IsBusy() const;
+    // The worker that reads and computes them, made on first use.
+    SeasonWorker& Worker();
     // The competitor key of a line of the view, when the view shows
     // standings and that line is a row of the table.
     std::optional<std::string> KeyAtLine(int line) const;

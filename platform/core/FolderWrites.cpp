@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +16,15 @@ bool isRaceName(std::string_view name)
         return false;
     const std::string_view end = name.substr(name.size() - 4);
     return end[0] == '.' && (end[1] | 0x20) == 'c' && (end[2] | 0x20) == 's' && (end[3] | 0x20) == 'v';
+}
+
+// The folder's device and inode; zeros when it is not there.
+std::pair<unsigned long, unsigned long> identityOf(const std::string& folder)
+{
+    struct stat status { };
+    if (::stat(folder.c_str(), &status) != 0)
+        return {0, 0};
+    return {static_cast<unsigned long>(status.st_dev), static_cast<unsigned long>(status.st_ino)};
 }
 
 } // namespace
@@ -32,20 +42,29 @@ void FolderWrites::Watch(const std::string& folder)
         Stop();
         return;
     }
-    if (folder == m_folder && m_wd >= 0)
+    // The watch follows the folder's inode: after the folder was removed,
+    // or moved away, the path may name another folder now.
+    const auto identity = identityOf(folder);
+    if (folder == m_folder && m_wd >= 0 && identity == m_identity)
         return;
     Stop();
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0)
         return;
-    m_wd = ::inotify_add_watch(m_fd, folder.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_ONLYDIR);
-    if (m_wd < 0) {
+    m_folder = folder;
+    if (!addWatch()) {
         Stop();
         return;
     }
-    m_folder = folder;
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { read(); });
+}
+
+bool FolderWrites::addWatch()
+{
+    m_wd = ::inotify_add_watch(m_fd, m_folder.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_ONLYDIR);
+    m_identity = m_wd >= 0 ? identityOf(m_folder) : std::pair<unsigned long, unsigned long> {0, 0};
+    return m_wd >= 0;
 }
 
 void FolderWrites::Stop()
@@ -57,6 +76,7 @@ void FolderWrites::Stop()
     m_fd = -1;
     m_wd = -1;
     m_folder.clear();
+    m_identity = {0, 0};
 }
 
 void FolderWrites::read()
@@ -75,12 +95,23 @@ void FolderWrites::read()
                 written = done = true;
                 continue;
             }
+            // The folder went (the kernel dropped the watch) or moved away
+            // (its files are no longer the season's): the folder at the path
+            // now, if any, is watched instead, or else the next Watch.
+            if (event->wd == m_wd && (event->mask & (IN_IGNORED | IN_MOVE_SELF))) {
+                if (event->mask & IN_MOVE_SELF)
+                    ::inotify_rm_watch(m_fd, m_wd);
+                m_wd = -1;
+                continue;
+            }
             if ((event->mask & IN_ISDIR) || event->len == 0 || !isRaceName(event->name))
                 continue;
             written = true;
             done = done || (event->mask & IN_CLOSE_WRITE);
         }
     }
+    if (m_wd < 0 && m_fd >= 0)
+        addWatch();
     if (written && OnWrite)
         OnWrite(done);
 }

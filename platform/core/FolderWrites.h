@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class QSocketNotifier;
 
@@ -20,15 +21,22 @@ public:
     // Called from the event loop; `done` when a writer closed the file.
     std::function<void(bool done)> OnWrite;
 
-    // Watches `folder` (an empty one stops); the same folder again keeps the watch.
+    // Watches `folder` (an empty one stops). The same folder again keeps
+    // the watch while it is the same folder on disk; one removed or moved
+    // away and made again is watched anew.
     void Watch(const std::string& folder);
     void Stop();
+    // False while the folder is gone: a Watch after it is made again takes it up.
     bool Watching() const { return m_wd >= 0; }
 
 private:
     void read();
+    // Watches m_folder with the open descriptor; false when it can't.
+    bool addWatch();
 
     std::string m_folder;
+    // Which folder on disk the watch is on (device, inode).
+    std::pair<unsigned long, unsigned long> m_identity {0, 0};
     int m_fd = -1;
     int m_wd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;

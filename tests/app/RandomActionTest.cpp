@@ -358,6 +358,7 @@ private:
             {"listed file goes", 3, &RandomUser::fileGoes},
             {"folder comes and goes", 1, &RandomUser::folderComesAndGoes},
             {"encoding", 2, &RandomUser::encoding},
+            {"standings option", 2, &RandomUser::standingsOption},
         };
         return table;
     }
@@ -577,7 +578,8 @@ private:
     }
 
     // The window's commands by their keys: find, find again, reload, copy,
-    // export and print (whose dialogs the answerer takes).
+    // export and print (whose dialogs the answerer takes), and the season's
+    // standings and their steps back and forth.
     Action command()
     {
         static const std::vector<std::tuple<int, Qt::KeyboardModifiers, const char*, const char*>> commands {
@@ -585,7 +587,9 @@ private:
             {Qt::Key_F3, Qt::NoModifier, "", "F3"}, {Qt::Key_F3, Qt::ShiftModifier, "", "Shift+F3"},
             {Qt::Key_Escape, Qt::NoModifier, "\x1b", "Escape"}, {Qt::Key_F5, Qt::NoModifier, "", "F5"},
             {Qt::Key_C, Qt::ControlModifier, "\x03", "Ctrl+C"}, {Qt::Key_A, Qt::ControlModifier, "\x01", "Ctrl+A"},
-            {Qt::Key_E, Qt::ControlModifier, "\x05", "Ctrl+E"}, {Qt::Key_P, Qt::ControlModifier, "\x10", "Ctrl+P"}};
+            {Qt::Key_E, Qt::ControlModifier, "\x05", "Ctrl+E"}, {Qt::Key_P, Qt::ControlModifier, "\x10", "Ctrl+P"},
+            {Qt::Key_T, Qt::ControlModifier, "\x14", "Ctrl+T"}, {Qt::Key_Left, Qt::AltModifier, "", "Alt+Left"},
+            {Qt::Key_Right, Qt::AltModifier, "", "Alt+Right"}};
         const auto& [key, mods, text, name] = m_random.Of(commands);
         return {std::string("key ") + name,
             [this, key = key, mods = mods, text = text] { m_input.Key(key, mods, QString::fromLatin1(text)); }};
@@ -603,6 +607,37 @@ private:
                     std::vector<int> submenu(static_cast<std::size_t>(entry), Qt::Key_Down);
                     submenu.push_back(Qt::Key_Return);
                     m_answerer.Plan({{Qt::Key_Up, Qt::Key_Up, Qt::Key_Right}, submenu});
+                    m_input.Click(view->viewport(), pos, Qt::RightButton);
+                    m_answerer.Plan({});
+                }};
+    }
+
+    // A standings option from the view's menu while standings are shown
+    // (its submenu, and any dialog it opens, answered at random); their key
+    // Alt+Right while they are not, which does nothing then.
+    Action standingsOption()
+    {
+        TQelRichEdit* view = Form1->QelRichEdit1;
+        // The view's menu ends with the commands attached to it: Up from the
+        // bottom reaches the options' entry.
+        int ups = 0;
+        QAction* options = nullptr;
+        const QList<QAction*> attached = view->actions();
+        for (auto it = attached.rbegin(); it != attached.rend() && !options; ++it) {
+            if (!(*it)->isVisible() || (*it)->isSeparator() || !(*it)->isEnabled())
+                continue;
+            ++ups;
+            if ((*it)->menu() && (*it)->text().contains(QStringLiteral("Standings")))
+                options = *it;
+        }
+        if (!options)
+            return {"key Alt+Right", [this] { m_input.Key(Qt::Key_Right, Qt::AltModifier, QString()); }};
+        const QPoint pos(m_random.Below(std::max(1, view->viewport()->width())),
+            m_random.Below(std::max(1, view->viewport()->height())));
+        return {"a standings option from the view's menu", [this, view, ups, pos] {
+                    std::vector<int> keys(static_cast<std::size_t>(ups), Qt::Key_Up);
+                    keys.push_back(Qt::Key_Right);
+                    m_answerer.Plan({keys});
                     m_input.Click(view->viewport(), pos, Qt::RightButton);
                     m_answerer.Plan({});
                 }};

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QListWidget>
@@ -371,6 +372,48 @@ TEST_F(SeasonChartTest, ExportAddsTheChartShownAfterTheTable)
     QFile plain(QString::fromStdString(tmp.Path("plain.html")));
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
     EXPECT_FALSE(plain.readAll().contains("<svg"));
+}
+
+// Names and race file names from a shared folder are text, wherever the chart
+// shows them: on screen, in a saved SVG, and in the exported page.
+TEST_F(SeasonChartTest, OutsideTextIsShownAsTheCharactersItHas)
+{
+    const std::string script = "</title><script>alert(1)</script> & <!--";
+    const std::string image = "<img src=\"/dev/ptmx\">";
+    Season();
+    // The script's name leads; the race files' names hold tags too.
+    const std::string race = "1,60000,S," + script + "\r\n2,61000,I," + image + "\r\n";
+    tmp.MakeFile("2026/<u>r4.csv", race);
+    tmp.MakeFile("2026/r5.csv", race);
+    tmp.MakeFile("2026/r6 & <!--.csv", race);
+    StartWindow();
+    ShowStandings();
+
+    QStringList shownTexts;
+    for (QGraphicsItem* item : pane->Chart().scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            shownTexts << text->toPlainText();
+    EXPECT_TRUE(shownTexts.contains(QStringLiteral("<u>r4"))) << shownTexts.join(QLatin1Char('|')).toStdString();
+
+    const std::string svg = tmp.Path("chart.svg");
+    ASSERT_TRUE(pane->Save(svg, ChartPane::Format::Svg, QSize(960, 480)));
+    const auto xpath = [&](const char* expression) {
+        const ProcessOutcome out = RunProcess(QStringLiteral("xmllint"),
+            {QStringLiteral("--xpath"), QString::fromLatin1(expression), QString::fromStdString(svg)});
+        EXPECT_EQ(out.exitCode, 0) << expression << ": " << out.err;
+        return QString::fromUtf8(out.out).trimmed().toStdString();
+    };
+    EXPECT_NE(xpath("string(//*[local-name()='title'])").find(script), std::string::npos);
+    EXPECT_EQ(xpath("count(//*[local-name()='script'])"), "0");
+    // The legend names the image's competitor in so many characters.
+    EXPECT_NE(xpath("count(//*[local-name()='text'][contains(., '<img src=')])"), "0");
+
+    const std::string html = tmp.Path("standings.html");
+    ASSERT_TRUE(exporter->Export({html, ResultsExport::Format::Html}));
+    QFile page(QString::fromStdString(html));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(page.readAll().toLower().contains("<script"));
+    EXPECT_TRUE(reports.empty());
 }
 
 // The points axis counts in round steps with room for every label at the

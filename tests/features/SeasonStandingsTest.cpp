@@ -8,6 +8,7 @@
 #include "features/export/ResultsExport.h"
 #include "features/follow/FileFollower.h"
 #include "features/season/PointsDialog.h"
+#include "features/season/SeasonWorker.h"
 #include "platform/widgets/StatusBar.h"
 #include "season/StandingsFormats.h"
 #include "support/CaseNames.h"
@@ -20,7 +21,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -129,6 +132,28 @@ protected:
         QApplication::processEvents();
     }
 
+    // More races in the season, enough that reading them takes a while.
+    void AddRaces(int count)
+    {
+        Season();
+        for (int i = 0; i < count; ++i)
+            tmp.MakeFile("season/x" + std::to_string(10000 + i) + ".csv", kRace1);
+    }
+
+    // The threads of this process that are a season worker or were started
+    // by it (a thread is named after its QThread, and its own threads after it).
+    static int WorkerThreads()
+    {
+        int count = 0;
+        for (const QFileInfo& task :
+            QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(task.filePath() + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Season worker")
+                ++count;
+        }
+        return count;
+    }
+
     FileFollower* follower = nullptr;
     SeasonStandings* standings = nullptr;
     int shown = 0;
@@ -178,10 +203,15 @@ TEST_F(SeasonStandingsTest, TheViewsMenuShowsThemToo)
 
 TEST_F(SeasonStandingsTest, ChoosingAFileWhileReadingCancelsIt)
 {
+    AddRaces(1500);
     StartWindow();
     standings->Show();
+    const SeasonWorker& worker = standings->Worker();
+    ASSERT_TRUE(WaitFor([&] { return worker.Progress().first > 0; }));
     ChooseFile("r2.csv");
-    ASSERT_TRUE(WaitFor([&] { return !standings->IsBusy(); }));
+    // The run really stopped, part-way through the races.
+    ASSERT_TRUE(WaitFor([&] { return !worker.Computing() && worker.LastEnded().cancelled; }));
+    EXPECT_LT(worker.LastEnded().read, worker.LastEnded().found);
     // Whatever the reading had done by then is never shown.
     QElapsedTimer timer;
     timer.start();
@@ -192,6 +222,53 @@ TEST_F(SeasonStandingsTest, ChoosingAFileWhileReadingCancelsIt)
     EXPECT_EQ(LabelText(), "r2.csv");
     EXPECT_TRUE(ViewShows("Bob"));
     EXPECT_FALSE(ViewShows("Cy"));
+}
+
+TEST_F(SeasonStandingsTest, ClosingTheWindowWhileReadingLeavesNoThreadBehind)
+{
+    AddRaces(1500);
+    StartWindow();
+    standings->Show();
+    ASSERT_TRUE(WaitFor([&] { return standings->Worker().Progress().first > 0; }));
+    // The reading may have helpers of its own, named after the worker.
+    EXPECT_GE(WorkerThreads(), 1);
+    EXPECT_TRUE(Close());
+    End();
+    EXPECT_TRUE(WaitFor([] { return WorkerThreads() == 0; }));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SeasonStandingsTest, RapidOptionChangesAndStepsShowOnlyTheLast)
+{
+    StartWindow();
+    ShowWithKeys();
+    const int before = shown;
+    // A burst, without the event loop in between: each supersedes the last.
+    SeasonOptions options = standings->Options();
+    for (const char* points : {"motogp", "linear", "indycar"}) {
+        options.points = *ParsePointsScheme(points);
+        standings->SetOptions(options);
+    }
+    standings->StepAfter(-1);
+    standings->StepAfter(-1);
+    standings->StepAfter(+1);
+    options = standings->Options();
+    options.best = 1;
+    standings->SetOptions(options);
+    EXPECT_LE(WorkerThreads(), 1);
+    ASSERT_TRUE(WaitFor([&] { return !standings->IsBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return shown > before; }));
+    // Settled: nothing more comes.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(shown, before + 1);
+    EXPECT_EQ(lastOptions.after, 2);
+    EXPECT_EQ(lastOptions.best, 1);
+    EXPECT_EQ(lastOptions.points.name, "indycar");
+    EXPECT_EQ(ViewText(), Expected(options));
+    EXPECT_EQ(WorkerThreads(), 1);
 }
 
 TEST_F(SeasonStandingsTest, ChangesOnDiskUpdateThemKeepingThePlaceAndNeverShowTheFileBefore)
@@ -426,11 +503,22 @@ TEST_F(SeasonStandingsTest, ATableTooLargeForTheViewIsShownAsFarAsItGoes)
     EXPECT_LT(rows, static_cast<int>(standings->Shown().rows.size()));
     EXPECT_EQ(lastKey, standings->Shown().rows[rows - 1].key);
 
-    // Read again after a change on disk: said in the status bar, no box.
+    // Read again after a change on disk, or stepped with Alt+Left and
+    // Alt+Right: said in the status bar, no box.
     tmp.MakeFile("season/r4.csv", "1,60000,D,Dee\r\n");
     ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Season standings: " + reports[0]);
+    for (const int key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right}) {
+        const int before = shown;
+        Press(key, Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return shown > before; }));
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Season standings: " + reports[0]);
+    }
+    // Asked for again, it is said again.
+    ShowWithKeys();
+    EXPECT_EQ(reports.size(), 2u);
 }
 
 TEST_F(SeasonStandingsTest, ExportSavesTheStandingsBesideTheSeason)
