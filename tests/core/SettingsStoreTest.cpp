@@ -194,6 +194,60 @@ TEST(SettingsStoreTest, AStoreBeyondItsBoundsIsRefusedWhole)
     EXPECT_EQ(large.Refusal(), SettingsRefusal::TooLarge);
 }
 
+// The room a store has for values is counted from their sizes, without making
+// the store: whatever data of those sizes they hold then fits, and the count
+// leaves little unused.
+TEST(SettingsStoreTest, RoomForValuesIsCountedFromTheirSizes)
+{
+    // Each at the longest its type and size can be written.
+    const std::vector<SettingsValue> largest {
+        {"File", REG_SZ, std::string(4095, '\x01') + '\0'},
+        {"Dir", REG_EXPAND_SZ, std::string(300, '\x7F') + '\0'},
+        {"Split", REG_SZ, "a\0b\0"s}, // written as hex
+        {"Blob", REG_BINARY, std::string(300, '\xFF')},
+        {"Odd", 0x7FFFFFFF, std::string(10, 'x')},
+        {"Color", REG_DWORD, dword(0xFFFFFFFF)},
+        // Replaces a longer value, so the store loses a line.
+        {"Old", REG_DWORD, dword(1)},
+    };
+    auto storeWith = [&](std::size_t filler) {
+        SettingsStore store;
+        store.SetValue({"Other"}, "Filler", REG_SZ, std::string(filler, 'x') + '\0');
+        store.SetValue(ranqor, "Old", REG_SZ, std::string(2000, 'y') + '\0');
+        return store;
+    };
+    auto filled = [&](SettingsStore store) {
+        for (const SettingsValue& value : largest)
+            store.SetValue(ranqor, value.name, value.type, value.data);
+        return store;
+    };
+    // The most filler that leaves room.
+    std::size_t fits = 0;
+    std::size_t fails = SettingsStore::MaxTextSize;
+    ASSERT_TRUE(storeWith(fits).HasRoomFor(ranqor, largest));
+    ASSERT_FALSE(storeWith(fails).HasRoomFor(ranqor, largest));
+    while (fails - fits > 1) {
+        const std::size_t middle = (fits + fails) / 2;
+        (storeWith(middle).HasRoomFor(ranqor, largest) ? fits : fails) = middle;
+    }
+    const SettingsStore atTheEdge = filled(storeWith(fits));
+    EXPECT_EQ(atTheEdge.Refusal(), SettingsRefusal::None);
+    EXPECT_GT(atTheEdge.Serialize().size(), SettingsStore::MaxTextSize - 16) << "room left unused";
+
+    // Entries: a value replaced takes none, a new key and value one each.
+    SettingsStore many;
+    for (std::size_t i = 0; i + 3 < SettingsStore::MaxEntries; ++i)
+        many.SetValue({"Other"}, "v" + std::to_string(i), REG_DWORD, dword(1));
+    const SettingsValue one {"V", REG_DWORD, dword(1)};
+    EXPECT_TRUE(many.HasRoomFor({"New"}, {one}));
+    EXPECT_FALSE(many.HasRoomFor({"New"}, {one, {"W", REG_DWORD, dword(1)}}));
+    EXPECT_FALSE(many.HasRoomFor({"New", "Deeper"}, {one}));
+    EXPECT_TRUE(many.HasRoomFor({"Other"}, {{"v0", REG_DWORD, dword(2)}, {"V0", REG_DWORD, dword(3)}, one}));
+    // Depth.
+    EXPECT_TRUE(SettingsStore().HasRoomFor(SettingsPath(SettingsStore::MaxDepth, "k"), {one}));
+    EXPECT_FALSE(SettingsStore().HasRoomFor(SettingsPath(SettingsStore::MaxDepth + 1, "k"), {one}));
+}
+
 TEST(SettingsStoreTest, KeysOfAnyDepthCostNoMoreThanTheirText)
 {
     // One path 500 keys deep, values at the bottom and half way, and a
