@@ -480,6 +480,41 @@ TEST(SettingsStoreTest, ASaveReplacesTheFileWholeAndKeepsItsPlace)
     EXPECT_NE(RegistryTestHome::ReadFile(elsewhere).find("\"Width\"=dword:0x00000800\n"), std::string::npos);
 }
 
+// A save killed before its rename leaves its temporary file; the next save
+// removes it even when it writes nothing: here the store is refused, and then
+// a change would take it beyond its bounds.
+TEST(SettingsStoreTest, AKilledSavesTemporaryFileGoesAtTheNextSaveWhateverItComesTo)
+{
+    RegistryTestHome home;
+    const std::string temporary = home.Store() + ".tmp";
+    const std::string tooLarge = "[K]\n;" + std::string(SettingsStore::MaxTextSize, ' ') + "\n";
+    const std::string withinBounds = "[K]\n\"V\"=dword:1\n";
+    struct Case {
+        const char* what;
+        std::string store;
+        std::size_t written; // the size of the value the save writes
+    };
+    const Case cases[] = {
+        {"a refused store", tooLarge, 1},
+        {"a change beyond the bounds", withinBounds, SettingsStore::MaxTextSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.WriteStore(c.store);
+        std::ofstream(temporary) << "[Software\\Brevanta\\Ranqor]\n\"File\"=\"/half";
+        const auto saved = SettingsFile().Update(
+            [&](SettingsStore& store) { store.SetValue({"K"}, "W", REG_SZ, std::string(c.written, 'x') + '\0'); });
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(home.ReadStore(), c.store);
+        EXPECT_NE(access(temporary.c_str(), F_OK), 0);
+    }
+    // What is not a file of ours by that name stays.
+    ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+    EXPECT_FALSE(SettingsFile().Update([](SettingsStore&) {}));
+    struct stat info { };
+    EXPECT_EQ(lstat(temporary.c_str(), &info), 0);
+}
+
 TEST(SettingsStoreTest, ALinkToAStoreNotMadeYetIsKeptAndItsTargetMade)
 {
     RegistryTestHome home;
