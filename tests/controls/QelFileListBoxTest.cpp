@@ -167,6 +167,34 @@ TEST_F(QelFileListBoxTest, LooksUpIconsForVisibleRowsOnly)
     EXPECT_LE(m_icons.requests.size(), static_cast<std::size_t>(visibleRows));
 }
 
+// A direction control in a file's name is shown as the escape a terminal
+// shows, not obeyed: "bad<U+202E>eman.csv" must not read "badvsc.name". The
+// row draws what a file named with the escape's own characters draws.
+TEST_F(QelFileListBoxTest, ControlsInANameAreShownNotObeyed)
+{
+    const QColor window = ColorToQColor(clWindow);
+    const QString names[][2] = {
+        {QStringLiteral("bad\u202Eeman.csv"), QStringLiteral("bad\u27E8U+202E\u27E9eman.csv")},
+        {QStringLiteral("r1\nTies.csv"), QStringLiteral("r1\u240ATies.csv")},
+    };
+    for (const auto& [name, shown] : names) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        for (const QString& file : {name, shown})
+            QFile(dir.filePath(file)).open(QIODevice::WriteOnly);
+        m_box.SetDirectory(QFile::encodeName(dir.path()).toStdString());
+        ASSERT_EQ(m_box.Items().Count(), 2);
+        const int height = m_box.ItemHeight();
+        const QImage image = grabRows();
+        // Both rows' text, each from its own top-left.
+        const QRect first = IconSeam::ink(image, window, inside(0, height));
+        const QRect second = IconSeam::ink(image, window, inside(1, height));
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(first.size(), second.size());
+        EXPECT_TRUE(image.copy(first) == image.copy(second));
+    }
+}
+
 TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
 {
     QTemporaryDir dir;
