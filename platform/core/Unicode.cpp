@@ -89,6 +89,31 @@ char32_t FoldCase(char32_t c)
     return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
 }
 
+bool IsAccentMark(char32_t c)
+{
+    if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+        return true;
+    if (c < 0x300)
+        return false;
+    // A mark that accents stacks on its letter in a class of its own; a mark
+    // of class zero (most vowel signs) is part of spelling the letter.
+    switch (u_getCombiningClass(static_cast<UChar32>(c))) {
+    case 0:
+    case 8: // kana voicing marks: they make another syllable
+    case 9: // viramas
+    case 84: // Telugu length marks
+    case 91:
+    case 103: // Thai and Lao vowels below
+    case 118:
+    case 129: // Tibetan vowels
+    case 130:
+    case 132:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool IsDirectionControl(char32_t c)
 {
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;

@@ -26,6 +26,13 @@ std::u32string FromQString(const QString& text);
 // simple case folding: one character for one, so positions stay).
 char32_t FoldCase(char32_t c);
 
+// Whether a search without accents passes over the character: a combining
+// mark that accents the letter before it (acute, dot above, Hebrew points,
+// Arabic vowel signs, tone marks, nukta) or a variation selector. Marks that
+// make another letter or sound stay: viramas, the kana voicing marks and the
+// vowel signs of Indic and South-East Asian scripts.
+bool IsAccentMark(char32_t c);
+
 // Text from outside (a file name, a field of a file) as a terminal or a
 // caption shows it, so that it cannot act on what shows it: a control
 // character as its picture (U+2400 onwards, U+2421 for delete; a C1 control
