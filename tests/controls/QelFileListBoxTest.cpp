@@ -221,19 +221,25 @@ TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
     EXPECT_GT(drawn, 30) << "no icon in the icon cell";
 }
 
-// The shell gives a link the icon of the file it leads to, as no link emblem
-// is asked for. (Qt's link icon would also be a new picture at each lookup,
-// each kept in Qt's pixmap cache.)
-TEST(QelFileListBoxTheme, ALinkHasTheIconOfTheFileItLeadsTo)
+// A file's icon comes from its name alone, once per suffix: files of one
+// suffix share it, a link has the one its own name gives (without a link
+// emblem), and another type has another. (Qt's link icon would also be a new
+// picture at each lookup, each kept in Qt's pixmap cache.)
+TEST(QelFileListBoxTheme, AFilesIconIsTheOneItsSuffixGives)
 {
     QTemporaryDir dir;
     const std::string folder = QFile::encodeName(dir.path()).toStdString();
-    std::ofstream(folder + "/race.csv", std::ios::binary) << "1,1000,A,Ann\r\n";
-    ASSERT_EQ(symlink("race.csv", (folder + "/latest.csv").c_str()), 0);
-    const QPixmap target = ShellIcons::Entry(folder + "/race.csv").pixmap(16, 16);
-    const QPixmap link = ShellIcons::Entry(folder + "/latest.csv").pixmap(16, 16);
-    ASSERT_FALSE(target.isNull());
-    EXPECT_TRUE(link.toImage() == target.toImage()) << "another icon than the file's";
+    std::ofstream(folder + "/race.txt", std::ios::binary) << "1,1000,A,Ann\r\n";
+    ASSERT_EQ(symlink("race.txt", (folder + "/latest.csv").c_str()), 0);
+    const auto image
+        = [&](const std::string& name) { return ShellIcons::Entry(folder + "/" + name).pixmap(16, 16).toImage(); };
+    const QImage csv = image("race.csv");
+    ASSERT_FALSE(csv.isNull());
+    EXPECT_TRUE(image("latest.csv") == csv) << "a link";
+    EXPECT_TRUE(image("README.csv") == csv) << "a name with a type of its own";
+    EXPECT_TRUE(image("r1.csv") == csv) << "the same suffix again";
+    EXPECT_FALSE(image("results.tar.gz") == csv) << "an archive";
+    EXPECT_FALSE(image("r1.zzzq") == csv) << "a type no one knows";
 }
 
 // Qt spells file names in UTF-8 and cannot look at a file whose name is not
