@@ -163,8 +163,10 @@ std::string ChoiceShortNames()
 
 namespace {
 
-// How much of a file's start tells UTF-16 without a mark: a few lines.
+// How much of a file's start tells UTF-16 without a mark: a few lines, and
+// at least a few characters.
 constexpr std::size_t kUtf16Window = 512;
+constexpr std::size_t kUtf16Evidence = 8;
 
 bool hasMark(std::string_view head)
 {
@@ -241,7 +243,10 @@ Unmarked unmarkedUtf16(std::string_view head, bool more, bool& bigEndian)
     head.remove_suffix(head.size() % 2);
     if (!zeroPattern(head, bigEndian))
         return Unmarked::No;
-    return !(oddEnd && !cut) && readsAsUtf16Text(head, bigEndian, cut) ? Unmarked::Certain : Unmarked::Doubtful;
+    // A couple of characters is no evidence: a record's first line is more.
+    const bool enough = head.size() >= 2 * kUtf16Evidence;
+    return enough && !(oddEnd && !cut) && readsAsUtf16Text(head, bigEndian, cut) ? Unmarked::Certain
+                                                                                 : Unmarked::Doubtful;
 }
 
 } // namespace

@@ -48,9 +48,10 @@ std::string ChoiceShortNames();
 // UTF-16 without a byte-order mark shows in a file's first 512 bytes as a
 // zero byte at every other position (the high bytes of ASCII text) for at
 // least half the characters and hardly ever between them. Reading a file
-// automatically takes it as UTF-16 when those bytes leave no doubt: read in
-// that order they are text, without a NUL, a control character (but tab, line
-// breaks and Ctrl-Z), a lone surrogate or an odd last byte.
+// automatically takes it as UTF-16 when those bytes leave no doubt: eight
+// characters at least, and read in that order they are text, without a NUL,
+// a control character (but tab, line breaks and Ctrl-Z), a lone surrogate or
+// an odd last byte.
 // LooksLikeUnmarkedUtf16 tells the doubtful rest: the zeros are there but the
 // text is not. `bigEndian` says which order: zeros first.
 bool LooksLikeUnmarkedUtf16(std::string_view head, bool& bigEndian);

@@ -275,7 +275,8 @@ TEST(UnmarkedUtf16, IsReadWhenItsBytesLeaveNoDoubtAndToldWhenTheyDoNot)
         {"the code page", "1,83456,AB,Runner"s, false, Read::CodePage, false},
         {"zeros everywhere", std::string(16, '\0'), false, Read::CodePage, false},
         {"mostly outside ASCII", utf16(u"1\u041F\u0435\u0442", false), false, Read::CodePage, false},
-        // The zeros are there, the text is not.
+        // The zeros are there, the text is not, or too little of it.
+        {"a few characters", utf16(u"1,8,A", false), false, Read::CodePage, true},
         {"a NUL character", utf16(u"1,83456,AB,Ann\0\r\n"s, false), false, Read::CodePage, true},
         {"a control character", utf16(u"1,83456,AB,\u001BAnn\r\n", true), false, Read::CodePage, true},
         {"a lone surrogate", utf16(u"1,83456,AB,Ann\xDC00\r\n", false), false, Read::CodePage, true},
