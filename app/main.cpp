@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +40,20 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
         std::fflush(stderr);
         _exit(1);
     }
+}
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt warns on standard error whenever a font it falls back to for a script
+// (Liberation Mono for Indic or Khmer names) lacks that script's OpenType
+// tables: a note about its own font choice that users can do nothing about.
+// Standard error keeps to the program's own messages and Qt's other warnings.
+void withoutFontFallbackNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const bool defaultCategory = !context.category || std::strcmp(context.category, "default") == 0;
+    if (type == QtWarningMsg && defaultCategory && message.trimmed().startsWith(u"OpenType support missing for "))
+        return;
+    g_qtMessages(type, context, message);
 }
 
 } // namespace
@@ -78,6 +93,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(nullptr);
+    g_qtMessages = qInstallMessageHandler(withoutFontFallbackNotes);
     SetWindowIconOncePainted();
     QGuiApplication::setDesktopFileName(QStringLiteral("ranqor"));
 

@@ -1,6 +1,7 @@
 #include "controls/QelFileListBox.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/Unicode.h"
 #include "platform/widgets/ShellIcons.h"
 
 TQelFileListBox::TQelFileListBox(QWidget* parent)
@@ -28,5 +29,7 @@ void TQelFileListBox::DrawItem(int Index, const QRect& Rect, TOwnerDrawState)
         canvas.DrawIcon(Rect.left() + 2, ShellIcons::IconTop(Rect), icon);
         textOffset = 22;
     }
-    canvas.TextOut(Rect.left() + textOffset, Rect.top(), itemsView().Text(Index));
+    // A name's controls are shown, not obeyed: a direction override in it
+    // would make the name read other than it is spelled.
+    canvas.TextOut(Rect.left() + textOffset, Rect.top(), ShownText(itemsView().Text(Index)));
 }

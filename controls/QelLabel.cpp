@@ -1,5 +1,6 @@
 #include "controls/QelLabel.h"
 
+#include "platform/core/Unicode.h"
 #include "platform/widgets/DrawText.h"
 #include "platform/widgets/SystemPalette.h"
 
@@ -96,7 +97,8 @@ void TQelLabel::SetAutoSize(bool value)
 
 void TQelLabel::DoDrawText(QPainter& canvas, QRect& rect, unsigned flags)
 {
-    const QString text = PrepareDrawText(flags);
+    // The caption names files: their controls are shown, not obeyed.
+    const QString text = ShownText(PrepareDrawText(flags));
     canvas.setFont(font());
     // A disabled label shows the platform's disabled look whatever its shadow,
     // a hand-set (skCustom) one included, so its caption never disappears.

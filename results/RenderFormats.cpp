@@ -18,43 +18,6 @@ bool isControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// What a terminal is given for a character that is not a line break: a
-// control as its picture (U+2400 onwards, U+2421 for delete), a C1 control
-// (the Cyrillic code page's one undefined byte decodes to one) as the
-// replacement character. A tab moves the cursor harmlessly and stays.
-char32_t shown(char32_t c)
-{
-    if (c == U'\t' || !isControl(c))
-        return c;
-    if (c < 0x20)
-        return 0x2400 + c;
-    return c == 0x7F ? 0x2421 : 0xFFFD;
-}
-
-// The characters that set the direction of what follows them: the embeddings
-// and overrides (U+202A to U+202E), the isolates (U+2066 to U+2069) and the
-// direction marks. A terminal that reorders bidirectional text would let them
-// make a line read other than it is.
-bool isDirectionControl(char32_t c)
-{
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
-}
-
-// A character as a terminal is given it: a control as its picture, a
-// direction control as a visible escape naming it ("⟨U+202E⟩").
-void appendForTerminal(std::string& out, char32_t c)
-{
-    if (!isDirectionControl(c)) {
-        AppendUtf8(out, shown(c));
-        return;
-    }
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-    out += "\u27e8";
-    out += name;
-    out += "\u27e9";
-}
-
 // The view's only line break: CR LF.
 bool isLineBreakAt(const std::u32string& text, std::size_t pos)
 {
@@ -215,7 +178,7 @@ public:
             else if (isIsolateInitiator(c))
                 ++m_openIsolates;
         }
-        appendHtmlEscaped(m_out, shown(c));
+        appendHtmlEscaped(m_out, ControlPicture(c));
     }
 
     void LineBreak()
@@ -278,7 +241,7 @@ std::string Utf8Text(std::string_view utf8, Controls controls)
     std::string out;
     out.reserve(utf8.size());
     for (char32_t c : FromUtf8(utf8))
-        appendForTerminal(out, c);
+        AppendShown(out, c);
     return out;
 }
 
@@ -294,7 +257,7 @@ std::string RenderText(const RichEditDocument& doc, Controls controls)
             continue;
         }
         if (controls == Controls::Shown)
-            appendForTerminal(out, text[pos]);
+            AppendShown(out, text[pos]);
         else
             AppendUtf8(out, text[pos]);
     }
@@ -329,7 +292,7 @@ std::string RenderAnsi(const RichEditDocument& doc)
                 open = !sgr.empty();
                 started = true;
             }
-            appendForTerminal(out, text[pos]);
+            AppendShown(out, text[pos]);
             ++pos;
         }
     }
@@ -348,7 +311,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
 
     std::string out = "<!DOCTYPE html>\n<html dir=\"ltr\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
     for (char32_t c : FromUtf8(title))
-        appendHtmlEscaped(out, shown(c));
+        appendHtmlEscaped(out, ControlPicture(c));
     out += "</title>\n<style>\n"
            "body { margin: 0; background: "
         + background

@@ -78,13 +78,8 @@ bool TRegistry::HasRoomFor(const std::string& key, const std::vector<SettingsVal
 {
     if (m_refusal != SettingsRefusal::None)
         return false;
-    if (const auto path = resolve(key)) {
-        SettingsStore filled = m_store;
-        for (const SettingsValue& value : values)
-            filled.SetValue(*path, value.name, value.type, value.data);
-        if (filled.Refusal() == SettingsRefusal::None)
-            return true;
-    }
+    if (const auto path = resolve(key); path && m_store.HasRoomFor(*path, values))
+        return true;
     m_refusal = SettingsRefusal::NoRoom;
     m_currentKey.reset();
     m_pending.clear();

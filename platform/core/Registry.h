@@ -55,7 +55,8 @@ public:
     SettingsRefusal StoreRefusal() const { return m_refusal; }
     // Whether the store read when a key was last opened could take `values`
     // in `key` (created when missing) all at once and stay within its bounds,
-    // each replacing any value of its name. When it could not, the store is
+    // each replacing any value of its name, whatever data of their sizes they
+    // hold (SettingsStore::HasRoomFor). When it could not, the store is
     // refused as one beyond its bounds is: StoreRefusal says NoRoom, and the
     // open key is closed with its unsaved writes dropped.
     bool HasRoomFor(const std::string& key, const std::vector<SettingsValue>& values);

@@ -187,11 +187,28 @@ bool lock(int fd)
     }
 }
 
+// One fixed name: a save killed half way leaves this file behind, which no
+// reader looks at; the next save (under the lock) removes it.
+std::string temporaryOf(const std::string& target)
+{
+    return target + ".tmp";
+}
+
+// A save killed before its rename left its temporary file: a regular file of
+// this user's. Removed under the lock, where no other save is writing it, so
+// it goes even when this save writes nothing. Anything else by that name is
+// not ours and stays.
+void removeStaleTemporary(const std::string& target)
+{
+    const std::string temporary = temporaryOf(target);
+    struct stat info { };
+    if (lstat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+        unlink(temporary.c_str());
+}
+
 bool replaceFile(const std::string& target, const std::string& bytes)
 {
-    // One fixed name: a save killed half way leaves this file behind, which
-    // no reader looks at and the next save (under the lock) starts afresh.
-    const std::string temporary = target + ".tmp";
+    const std::string temporary = temporaryOf(target);
     FileDescriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (file.Get() < 0)
         return false;
@@ -248,6 +265,7 @@ std::optional<SettingsStore> SettingsFile::Update(const std::function<void(Setti
     const auto target = replaceTarget(m_path);
     if (!target)
         return std::nullopt;
+    removeStaleTemporary(*target);
     auto store = readStore(*target, nullptr);
     // What cannot be read cannot be merged; leave it rather than replace it.
     if (!store)

@@ -33,7 +33,9 @@ public:
     // Creates the file's folder when missing, takes the lock, re-reads the file,
     // applies change and replaces the file with the result (temporary file in
     // the same folder, flushed to disk, renamed over). Returns the new store, or
-    // nothing when any step fails; the file then keeps its old contents. A file
+    // nothing when any step fails; the file then keeps its old contents. The
+    // temporary file a killed save left behind is removed first, whatever
+    // this save comes to. A file
     // that cannot be taken in is left as it is, and so is one whose change
     // would take it beyond the bounds: nothing is written that Load refuses.
     std::optional<SettingsStore> Update(const std::function<void(SettingsStore&)>& change) const;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unicode/utf8.h>
+#include <unordered_set>
 
 namespace {
 
@@ -680,6 +681,63 @@ bool SettingsStore::withinEntries(ParseState& state) const
     return false;
 }
 
+namespace {
+
+// One value's line.
+template <class Out> void appendValueLine(Out& out, const SettingsValue& value)
+{
+    appendQuoted(out, value.name);
+    out += '=';
+    if (value.type == REG_SZ && isPlainText(value.data)) {
+        appendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
+    } else if (value.type == REG_EXPAND_SZ && isPlainText(value.data)) {
+        out += "expand:";
+        appendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
+    } else if (value.type == REG_DWORD && value.data.size() == 4) {
+        std::uint32_t number = 0;
+        for (int i = 3; i >= 0; --i)
+            number = number << 8 | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "dword:0x%08X", number);
+        out += std::string_view(buffer);
+    } else {
+        char buffer[32];
+        if (value.type == REG_BINARY)
+            std::snprintf(buffer, sizeof buffer, "hex:");
+        else
+            std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
+        out += std::string_view(buffer);
+        for (std::size_t i = 0; i < value.data.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendHexByte(out, static_cast<unsigned char>(value.data[i]));
+        }
+    }
+    out += '\n';
+}
+
+// The most a value line can take for any data of the value's type and size:
+// its name as written, "=", the data's longest form and the line break. A
+// string escapes a byte in four at most ("\xHH"); a string with a zero inside
+// it, and every type without a text form, is written as hex, three a byte.
+std::size_t largestValueLine(const SettingsValue& value)
+{
+    SizeCounter name;
+    appendQuoted(name, value.name);
+    const std::size_t n = value.data.size();
+    char prefix[32];
+    const int prefixLength = value.type == REG_BINARY ? std::snprintf(prefix, sizeof prefix, "hex:")
+                                                      : std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
+    std::size_t data = static_cast<std::size_t>(prefixLength) + (n > 0 ? 3 * n - 1 : 0);
+    if (value.type == REG_DWORD && n == 4)
+        data = std::string_view("dword:0x00000000").size();
+    else if ((value.type == REG_SZ || value.type == REG_EXPAND_SZ) && n > 0)
+        data = std::max(data, (value.type == REG_EXPAND_SZ ? std::string_view("expand:").size() : 0) + 2 + 4 * (n - 1));
+    return name.size + 1 + data + 1;
+}
+
+} // namespace
+
 template <class Out> void SettingsStore::serializeTo(Out& out) const
 {
     out += Mark;
@@ -694,37 +752,49 @@ template <class Out> void SettingsStore::serializeTo(Out& out) const
         out += "\n[";
         out += JoinPath(pathOf(static_cast<std::uint32_t>(index)));
         out += "]\n";
-        for (const SettingsValue& value : key.values) {
-            appendQuoted(out, value.name);
-            out += '=';
-            if (value.type == REG_SZ && isPlainText(value.data)) {
-                appendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
-            } else if (value.type == REG_EXPAND_SZ && isPlainText(value.data)) {
-                out += "expand:";
-                appendQuoted(out, std::string_view(value.data).substr(0, value.data.size() - 1));
-            } else if (value.type == REG_DWORD && value.data.size() == 4) {
-                std::uint32_t number = 0;
-                for (int i = 3; i >= 0; --i)
-                    number = number << 8 | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
-                char buffer[32];
-                std::snprintf(buffer, sizeof buffer, "dword:0x%08X", number);
-                out += std::string_view(buffer);
-            } else {
-                char buffer[32];
-                if (value.type == REG_BINARY)
-                    std::snprintf(buffer, sizeof buffer, "hex:");
-                else
-                    std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
-                out += std::string_view(buffer);
-                for (std::size_t i = 0; i < value.data.size(); ++i) {
-                    if (i > 0)
-                        out += ',';
-                    appendHexByte(out, static_cast<unsigned char>(value.data[i]));
-                }
-            }
-            out += '\n';
-        }
+        for (const SettingsValue& value : key.values)
+            appendValueLine(out, value);
     }
+}
+
+bool SettingsStore::HasRoomFor(const SettingsPath& keyPath, const std::vector<SettingsValue>& values) const
+{
+    if (std::max(m_deepest, keyPath.size()) > MaxDepth)
+        return false;
+    // The key as it would be spelled, and the keys it would add.
+    SettingsPath spelled;
+    std::size_t newKeys = 0;
+    std::optional<std::uint32_t> index = 0;
+    for (const std::string& name : keyPath) {
+        if (index) {
+            const auto it = m_index.find(indexName('K', *index, name));
+            index = it == m_index.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
+        }
+        spelled.push_back(index ? m_keys[*index].name : name);
+        newKeys += index ? 0 : 1;
+    }
+    SizeCounter size;
+    serializeTo(size);
+    // Its line, unless it is written already for values of its own.
+    if (!index || m_keys[*index].values.empty())
+        size.size += 4 + JoinPath(spelled).size();
+    std::size_t newValues = 0;
+    std::unordered_set<std::string> named;
+    for (const SettingsValue& value : values) {
+        size.size += largestValueLine(value);
+        // A name given twice counts twice, and what it replaces once.
+        if (!named.insert(fold(value.name)).second)
+            continue;
+        const auto it = index ? m_index.find(indexName('V', *index, value.name)) : m_index.end();
+        if (it == m_index.end()) {
+            ++newValues;
+            continue;
+        }
+        SizeCounter replaced;
+        appendValueLine(replaced, m_keys[*index].values[it->second]);
+        size.size -= replaced.size;
+    }
+    return entries() + newKeys + newValues <= MaxEntries && size.size <= MaxTextSize;
 }
 
 std::string SettingsStore::Serialize() const

@@ -80,6 +80,10 @@ public:
     std::string Serialize() const;
     // Why this store, once saved, would be refused when read back.
     SettingsRefusal Refusal() const;
+    // Whether the store stays within its bounds with `values` set in `key`
+    // (created when missing), each replacing any value of its name, for any
+    // data of their sizes: counted from the sizes, without making that store.
+    bool HasRoomFor(const SettingsPath& key, const std::vector<SettingsValue>& values) const;
 
     // "a\b\c" or "a\b\c\" into its key names; "" is the root. Nothing when a
     // name inside is empty, not UTF-8 or holds a control character, or when

@@ -161,23 +161,32 @@ std::string ChoiceShortNames()
     return list;
 }
 
-bool LooksLikeUnmarkedUtf16(std::string_view head, bool& bigEndian)
+namespace {
+
+// How much of a file's start tells UTF-16 without a mark: a few lines, and
+// at least a few characters.
+constexpr std::size_t kUtf16Window = 512;
+constexpr std::size_t kUtf16Evidence = 8;
+
+bool hasMark(std::string_view head)
 {
-    if (head.starts_with(kUtf8Mark) || head.starts_with(kUtf16LEMark) || head.starts_with(kUtf16BEMark))
+    return head.starts_with(kUtf8Mark) || head.starts_with(kUtf16LEMark) || head.starts_with(kUtf16BEMark);
+}
+
+// The digits, commas and Latin letters of a results file have a zero high
+// byte; names in other scripts (Cyrillic, say) leave some out. `window` has a
+// whole number of units.
+bool zeroPattern(std::string_view window, bool& bigEndian)
+{
+    if (window.size() < 4)
         return false;
-    // A few characters at least, and a whole number of them.
-    head = head.substr(0, std::min<std::size_t>(head.size(), 512) & ~std::size_t {1});
-    if (head.size() < 4)
-        return false;
-    // The digits, commas and Latin letters of a results file have a zero
-    // high byte; names in other scripts (Cyrillic, say) leave some out.
     std::size_t evenZeros = 0;
     std::size_t oddZeros = 0;
-    for (std::size_t i = 0; i < head.size(); i += 2) {
-        evenZeros += head[i] == '\0' ? 1 : 0;
-        oddZeros += head[i + 1] == '\0' ? 1 : 0;
+    for (std::size_t i = 0; i < window.size(); i += 2) {
+        evenZeros += window[i] == '\0' ? 1 : 0;
+        oddZeros += window[i + 1] == '\0' ? 1 : 0;
     }
-    const std::size_t pairs = head.size() / 2;
+    const std::size_t pairs = window.size() / 2;
     auto mostlyZero = [&](std::size_t zeros, std::size_t others) { return zeros * 2 >= pairs && others * 8 <= zeros; };
     if (mostlyZero(oddZeros, evenZeros)) {
         bigEndian = false;
@@ -188,6 +197,63 @@ bool LooksLikeUnmarkedUtf16(std::string_view head, bool& bigEndian)
         return true;
     }
     return false;
+}
+
+// Whether the units read as text in that byte order: no NUL, no control but
+// tab, line breaks and Ctrl-Z, and every surrogate paired (a lead may be cut
+// by the window's end only).
+bool readsAsUtf16Text(std::string_view window, bool bigEndian, bool cutByWindow)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(window.data());
+    const std::size_t units = window.size() / 2;
+    auto unitAt = [&](std::size_t k) -> char16_t {
+        const unsigned hi = bytes[2 * k + (bigEndian ? 0 : 1)];
+        const unsigned lo = bytes[2 * k + (bigEndian ? 1 : 0)];
+        return static_cast<char16_t>(hi << 8 | lo);
+    };
+    for (std::size_t k = 0; k < units; ++k) {
+        const char16_t u = unitAt(k);
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != kCtrlZ)
+            return false;
+        if (U16_IS_TRAIL(u))
+            return false;
+        if (U16_IS_LEAD(u)) {
+            if (k + 1 == units)
+                return cutByWindow;
+            if (!U16_IS_TRAIL(unitAt(++k)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// How the file's first bytes read as UTF-16 without a mark: not at all, with
+// some doubt (the zeros say so but the text does not read as text), or
+// without doubt.
+enum class Unmarked { No, Doubtful, Certain };
+
+Unmarked unmarkedUtf16(std::string_view head, bool more, bool& bigEndian)
+{
+    if (hasMark(head))
+        return Unmarked::No;
+    const bool cut = more || head.size() >= kUtf16Window;
+    head = head.substr(0, std::min(head.size(), kUtf16Window));
+    // A file of UTF-16 has a whole number of units; only the window may cut one.
+    const bool oddEnd = head.size() % 2 != 0;
+    head.remove_suffix(head.size() % 2);
+    if (!zeroPattern(head, bigEndian))
+        return Unmarked::No;
+    // A couple of characters is no evidence: a record's first line is more.
+    const bool enough = head.size() >= 2 * kUtf16Evidence;
+    return enough && !(oddEnd && !cut) && readsAsUtf16Text(head, bigEndian, cut) ? Unmarked::Certain
+                                                                                 : Unmarked::Doubtful;
+}
+
+} // namespace
+
+bool LooksLikeUnmarkedUtf16(std::string_view head, bool& bigEndian)
+{
+    return unmarkedUtf16(head, false, bigEndian) == Unmarked::Doubtful;
 }
 
 const char* EncodingName(TextEncoding encoding)
@@ -226,6 +292,9 @@ EncodingDecision DecideEncoding(std::string_view head, bool more, EncodingChoice
         return {TextEncoding::Utf16LE, kUtf16LEMark.size()};
     if (head.starts_with(kUtf16BEMark))
         return {TextEncoding::Utf16BE, kUtf16BEMark.size()};
+    bool bigEndian = false;
+    if (unmarkedUtf16(head, more, bigEndian) == Unmarked::Certain)
+        return {bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE, 0};
 
     std::string_view window = head.substr(0, kEncodingWindow);
     bool cutByWindow = more || head.size() > kEncodingWindow;

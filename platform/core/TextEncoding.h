@@ -45,10 +45,15 @@ const char* ChoiceShortName(EncodingChoice choice);
 // The short names, in order, apart by ", ": what an unknown name's error lists.
 std::string ChoiceShortNames();
 
-// Whether a file's first bytes look like UTF-16 without a byte-order mark:
-// no mark, and a zero byte at every other position (the high bytes of ASCII
-// text) for at least half the characters and hardly ever between them.
-// `bigEndian` says which order: zeros first.
+// UTF-16 without a byte-order mark shows in a file's first 512 bytes as a
+// zero byte at every other position (the high bytes of ASCII text) for at
+// least half the characters and hardly ever between them. Reading a file
+// automatically takes it as UTF-16 when those bytes leave no doubt: eight
+// characters at least, and read in that order they are text, without a NUL,
+// a control character (but tab, line breaks and Ctrl-Z), a lone surrogate or
+// an odd last byte.
+// LooksLikeUnmarkedUtf16 tells the doubtful rest: the zeros are there but the
+// text is not. `bigEndian` says which order: zeros first.
 bool LooksLikeUnmarkedUtf16(std::string_view head, bool& bigEndian);
 
 // How much of a file's start decides between UTF-8 and the code page.
@@ -63,10 +68,11 @@ struct EncodingDecision {
 // first kEncodingWindow bytes, or all of it when it is shorter; `more` says
 // whether the file goes on after them.
 // Automatic: a mark names UTF-8 (EF BB BF), UTF-16 little-endian (FF FE) or
-// big-endian (FE FF). Without one, the window up to its first Ctrl-Z is UTF-8
-// when it holds a byte of 0x80 or above and is valid UTF-8 throughout (no
-// overlong forms, no surrogates, nothing above U+10FFFF; a sequence cut only by
-// the window's end counts as valid). Anything else is Windows-1251.
+// big-endian (FE FF). Without one, UTF-16 whose bytes leave no doubt (above)
+// is read in its order. Else the window up to its first Ctrl-Z is UTF-8 when
+// it holds a byte of 0x80 or above and is valid UTF-8 throughout (no overlong
+// forms, no surrogates, nothing above U+10FFFF; a sequence cut only by the
+// window's end counts as valid). Anything else is Windows-1251.
 // A chosen encoding is used as it is, skipping a mark that agrees with it;
 // UTF-16 follows the mark's byte order and is little-endian without one.
 EncodingDecision DecideEncoding(std::string_view head, bool more, EncodingChoice choice);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Unicode.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unicode/uchar.h>
@@ -68,6 +69,14 @@ std::vector<TextMatch> FindIgnoringCase(std::u32string_view text, std::u32string
     const std::u32string pattern = matchingForm(needle);
     if (pattern.empty())
         return matches;
+    // As browsers find: a search typed without accents passes over them.
+    const bool withoutAccents = std::none_of(pattern.begin(), pattern.end(), IsAccentMark);
+    auto formOf = [withoutAccents](std::u32string_view cluster) {
+        std::u32string form = matchingForm(cluster);
+        if (withoutAccents)
+            std::erase_if(form, IsAccentMark);
+        return form;
+    };
 
     // The text in its matching form, each of its characters knowing the
     // user-perceived character of the text it comes from.
@@ -91,17 +100,17 @@ std::vector<TextMatch> FindIgnoringCase(std::u32string_view text, std::u32string
         if (cluster.size() == 1) {
             auto [it, added] = known.try_emplace(cluster[0]);
             if (added)
-                it->second = matchingForm(cluster);
+                it->second = formOf(cluster);
             form = &it->second;
         } else {
-            own = matchingForm(cluster);
+            own = formOf(cluster);
         }
         hay.append(*form);
         origin.insert(origin.end(), form->size(), static_cast<int>(k));
     }
 
-    // A match begins and ends with whole characters of the text: "e" is not
-    // found in "é", nor "s" in "ß".
+    // A match begins and ends with whole characters of the text: "s" is not
+    // found in "ß", nor "e" in "é" when the search has accents of its own.
     const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
     auto from = hay.begin();
     while (true) {

@@ -1,5 +1,7 @@
 #include "platform/core/Unicode.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -85,6 +87,74 @@ char32_t FoldCase(char32_t c)
     if (c < 0x80)
         return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
     return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+}
+
+bool IsAccentMark(char32_t c)
+{
+    if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
+        return true;
+    if (c < 0x300)
+        return false;
+    // A mark that accents stacks on its letter in a class of its own; a mark
+    // of class zero (most vowel signs) is part of spelling the letter.
+    switch (u_getCombiningClass(static_cast<UChar32>(c))) {
+    case 0:
+    case 8: // kana voicing marks: they make another syllable
+    case 9: // viramas
+    case 84: // Telugu length marks
+    case 91:
+    case 103: // Thai and Lao vowels below
+    case 118:
+    case 129: // Tibetan vowels
+    case 130:
+    case 132:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool IsDirectionControl(char32_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
+char32_t ControlPicture(char32_t c)
+{
+    if (c == U'\t' || (c >= 0x20 && c < 0x7F) || c >= 0xA0)
+        return c;
+    if (c < 0x20)
+        return 0x2400 + c;
+    // The Cyrillic code page's one undefined byte decodes to a C1 control.
+    return c == 0x7F ? 0x2421 : kReplacement;
+}
+
+void AppendShown(std::string& out, char32_t c)
+{
+    if (!IsDirectionControl(c)) {
+        AppendUtf8(out, ControlPicture(c));
+        return;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    out += "\u27e8";
+    out += name;
+    out += "\u27e9";
+}
+
+QString ShownText(const QString& text)
+{
+    // Most names hold nothing to show otherwise: they come back as they are.
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar unit) {
+        const char32_t c = unit.unicode();
+        return ControlPicture(c) != c || IsDirectionControl(c);
+    });
+    if (plain)
+        return text;
+    std::string shown;
+    for (char32_t c : FromQString(text))
+        AppendShown(shown, c);
+    return QString::fromStdString(shown);
 }
 
 bool IsEmojiPresentation(char32_t c)

@@ -26,6 +26,24 @@ std::u32string FromQString(const QString& text);
 // simple case folding: one character for one, so positions stay).
 char32_t FoldCase(char32_t c);
 
+// Whether a search without accents passes over the character: a combining
+// mark that accents the letter before it (acute, dot above, Hebrew points,
+// Arabic vowel signs, tone marks, nukta) or a variation selector. Marks that
+// make another letter or sound stay: viramas, the kana voicing marks and the
+// vowel signs of Indic and South-East Asian scripts.
+bool IsAccentMark(char32_t c);
+
+// Text from outside (a file name, a field of a file) as a terminal or a
+// caption shows it, so that it cannot act on what shows it: a control
+// character as its picture (U+2400 onwards, U+2421 for delete; a C1 control
+// as U+FFFD; a tab stays), and a direction control or mark (U+202A to
+// U+202E, U+2066 to U+2069, U+200E, U+200F, U+061C) as an escape naming it,
+// "⟨U+202E⟩", so it cannot make the text read other than it holds.
+bool IsDirectionControl(char32_t c);
+char32_t ControlPicture(char32_t c); // the character itself when it is no control
+void AppendShown(std::string& out, char32_t c); // as UTF-8
+QString ShownText(const QString& text);
+
 // Where the text's user-perceived characters (extended grapheme clusters:
 // a letter with its accents, an emoji sequence, a flag, CR LF) start, in
 // order, and the text's end: 0 and the length are always among them.

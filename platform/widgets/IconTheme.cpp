@@ -275,7 +275,11 @@ QString lookUpInTheme(const Theme& theme, const QByteArray& icon, int size, Matc
     return closest;
 }
 
-QString findInTheme(const QString& themeName, const QByteArray& icon, int size, Match match,
+// Every name in a theme before any in the themes it inherits, as the icon
+// theme rules say: a theme's generic icon is found without reading the index
+// of every theme below it (hicolor's lists some 650 directories) for a type's
+// own icon that few themes have.
+QString findInTheme(const QString& themeName, const std::vector<QByteArray>& icons, int size, Match match,
     const QStringList& searchPaths, QSet<QString>& visited)
 {
     if (themeName.isEmpty() || visited.contains(themeName))
@@ -284,26 +288,31 @@ QString findInTheme(const QString& themeName, const QByteArray& icon, int size, 
     const Theme* theme = themeNamed(themeName, searchPaths);
     if (!theme)
         return {};
-    const QString file = lookUpInTheme(*theme, icon, size, match);
-    if (!file.isEmpty())
-        return file;
+    for (const QByteArray& icon : icons) {
+        if (QString file = lookUpInTheme(*theme, icon, size, match); !file.isEmpty())
+            return file;
+    }
     for (const QString& parent : theme->inherits) {
-        const QString inherited = findInTheme(parent, icon, size, match, searchPaths, visited);
+        const QString inherited = findInTheme(parent, icons, size, match, searchPaths, visited);
         if (!inherited.isEmpty())
             return inherited;
     }
     return {};
 }
 
-QString findFile(const QString& name, int size, Match match, const QStringList& searchPaths)
+QString findFile(const QStringList& names, int size, Match match, const QStringList& searchPaths)
 {
-    // A name is one file name, never a way into other folders.
-    if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+    std::vector<QByteArray> icons;
+    for (const QString& name : names) {
+        // A name is one file name, never a way into other folders.
+        if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.')))
+            icons.push_back(QFile::encodeName(name));
+    }
+    if (icons.empty())
         return {};
-    const QByteArray icon = QFile::encodeName(name);
     QSet<QString> visited;
     for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
-        const QString file = findInTheme(theme, icon, size, match, searchPaths, visited);
+        const QString file = findInTheme(theme, icons, size, match, searchPaths, visited);
         if (!file.isEmpty())
             return file;
     }
@@ -373,12 +382,8 @@ QString IconTheme::FindFile(const QStringList& names, int size, const QStringLis
     // another size: a type's own icon is rare, its generic icon is not, and
     // a search through every size of every theme costs hundreds of look-ups.
     for (const Match match : {Match::Exact, Match::Nearest}) {
-        for (const QString& name : names) {
-            if (name.isEmpty())
-                continue;
-            if (QString file = findFile(name, size, match, searchPaths); !file.isEmpty())
-                return file;
-        }
+        if (QString file = findFile(names, size, match, searchPaths); !file.isEmpty())
+            return file;
     }
     return {};
 }

@@ -19,7 +19,8 @@ namespace IconTheme {
 // The file of the first of `names` at `size` pixels in the current theme,
 // the themes it inherits, the fallback theme or hicolor: every name is
 // looked for in the directories of exactly that size first, then in those of
-// the nearest size. Empty when no theme has any of them.
+// the nearest size, and in each theme all names are looked for before the
+// themes it inherits. Empty when no theme has any of them.
 QString FindFile(const QStringList& names, int size, const QStringList& searchPaths = QIcon::themeSearchPaths());
 
 // The icon in that file: a PNG read as PNG, an SVG drawn at `size` pixels by

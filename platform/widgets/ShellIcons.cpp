@@ -1,16 +1,15 @@
 #include "platform/widgets/ShellIcons.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/widgets/IconTheme.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
-#include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QPixmap>
 #include <QStandardPaths>
-#include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -56,16 +55,6 @@ QIcon lookUp(ShellIcons::TKind kind, const std::string& path, const std::functio
     return fromTheme();
 }
 
-// Qt spells paths in UTF-8 and cannot reach one that is not: such a path
-// has no QFileInfo.
-std::optional<QFileInfo> fileInfo(const std::string& path)
-{
-    const QString spelled = QFile::decodeName(QByteArray::fromStdString(path));
-    if (QFile::encodeName(spelled).toStdString() != path)
-        return std::nullopt;
-    return QFileInfo(spelled);
-}
-
 } // namespace
 
 // Each icon is taken from the theme by name first (IconTheme, which reads a
@@ -75,41 +64,32 @@ std::optional<QFileInfo> fileInfo(const std::string& path)
 QIcon ShellIcons::Entry(const std::string& path)
 {
     return lookUp(TKind::Entry, path, [&] {
-        // What the entry is. A link stands for what it leads to, drawn without
-        // a link emblem as the shell gives it unasked: Qt would draw its emblem
-        // onto a new picture at each lookup, and every new picture drawn stays
-        // in Qt's pixmap cache. A name Qt can't spell is asked of the file
-        // system directly, and only its extension is read from its spelling.
-        std::optional<QFileInfo> info = fileInfo(path);
-        bool folder = false;
-        QString name;
-        if (info) {
-            if (info->isSymLink() && info->exists()) {
-                const QString target = info->canonicalFilePath();
-                if (!target.isEmpty())
-                    info = QFileInfo(target);
-            }
-            folder = info->isDir();
-            name = info->fileName();
-        } else {
-            struct stat st { };
-            folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            name = QFile::decodeName(QByteArray::fromStdString(path));
+        // A folder's files share few suffixes: each suffix's type and icon are
+        // looked up once for the run (a few hundred at most are kept), from
+        // the name alone, as the file is never opened or asked what it is. A
+        // link shows the icon its own name gives, without an emblem.
+        // The type of a plain stem with the suffix, so a glob on a whole name
+        // (README*) does not give its type to every file of that suffix.
+        const QString name = QFile::decodeName(QByteArray::fromStdString(FileSystem::NameOf(path)));
+        const qsizetype dot = name.indexOf(QLatin1Char('.'), 1);
+        const QString typeName = dot < 0 ? name : QLatin1Char('x') + name.mid(dot);
+        static QHash<QString, QIcon> bySuffix;
+        static QString theme;
+        const QString current = QIcon::themeName() + QLatin1Char('\n') + QIcon::fallbackThemeName();
+        if (current != theme) {
+            bySuffix.clear();
+            theme = current;
         }
-        QStringList names;
-        if (folder) {
-            names << QStringLiteral("folder");
-        } else {
-            const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-            names << type.iconName() << type.genericIconName();
-        }
-        // A folder looks as it does in the folder list.
-        const QIcon icon = IconTheme::FromTheme(names, 16, folder ? 1 : 0);
-        if (!icon.isNull())
-            return icon;
-        if (info)
-            return QFileIconProvider().icon(*info);
-        return QFileIconProvider().icon(folder ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+        if (const auto found = bySuffix.constFind(typeName); found != bySuffix.constEnd())
+            return *found;
+        static const QMimeDatabase types;
+        const QMimeType type = types.mimeTypeForFile(typeName, QMimeDatabase::MatchExtension);
+        QIcon icon = IconTheme::FromTheme({type.iconName(), type.genericIconName()});
+        if (icon.isNull())
+            icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
+        if (bySuffix.size() < 256)
+            bySuffix.insert(typeName, icon);
+        return icon;
     });
 }
 

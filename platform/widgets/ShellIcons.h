@@ -6,9 +6,9 @@
 #include <string>
 
 // The small icons the browsing controls draw, from the icon theme at 16 x 16.
-// Every call asks anew what the path is and which icon it has; the caller
-// draws the icon and lets it go. Like the shell's system image list, the
-// decoded pictures themselves stay for the run (IconTheme::FromTheme).
+// The caller asks at every drawing, draws the icon and lets it go. Like the
+// shell's system image list, the decoded pictures stay for the run
+// (IconTheme::FromTheme), and so does the icon of each file name suffix.
 class ShellIcons final {
 public:
     ShellIcons() = delete;
@@ -20,7 +20,9 @@ public:
     // after it (a box at start-up would show Qt's built-in error picture).
     static void PrepareTheme();
 
-    // The icon of a file or folder itself: a file's type icon, a folder's icon.
+    // The icon of a file of the file list: the type its name's suffix gives
+    // (".csv", ".tar.gz"; a name without one gives its type by itself), from
+    // the name alone, without looking at the file.
     static QIcon Entry(const std::string& path);
     // The icon of a volume, asked for by its root path.
     static QIcon VolumeRoot(const std::string& root);

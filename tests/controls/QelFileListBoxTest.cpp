@@ -167,6 +167,34 @@ TEST_F(QelFileListBoxTest, LooksUpIconsForVisibleRowsOnly)
     EXPECT_LE(m_icons.requests.size(), static_cast<std::size_t>(visibleRows));
 }
 
+// A direction control in a file's name is shown as the escape a terminal
+// shows, not obeyed: "bad<U+202E>eman.csv" must not read "badvsc.name". The
+// row draws what a file named with the escape's own characters draws.
+TEST_F(QelFileListBoxTest, ControlsInANameAreShownNotObeyed)
+{
+    const QColor window = ColorToQColor(clWindow);
+    const QString names[][2] = {
+        {QStringLiteral("bad\u202Eeman.csv"), QStringLiteral("bad\u27E8U+202E\u27E9eman.csv")},
+        {QStringLiteral("r1\nTies.csv"), QStringLiteral("r1\u240ATies.csv")},
+    };
+    for (const auto& [name, shown] : names) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        for (const QString& file : {name, shown})
+            QFile(dir.filePath(file)).open(QIODevice::WriteOnly);
+        m_box.SetDirectory(QFile::encodeName(dir.path()).toStdString());
+        ASSERT_EQ(m_box.Items().Count(), 2);
+        const int height = m_box.ItemHeight();
+        const QImage image = grabRows();
+        // Both rows' text, each from its own top-left.
+        const QRect first = IconSeam::ink(image, window, inside(0, height));
+        const QRect second = IconSeam::ink(image, window, inside(1, height));
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(first.size(), second.size());
+        EXPECT_TRUE(image.copy(first) == image.copy(second));
+    }
+}
+
 TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
 {
     QTemporaryDir dir;
@@ -193,19 +221,25 @@ TEST(QelFileListBoxTheme, DrawsTheThemesIconsWithoutTheSeam)
     EXPECT_GT(drawn, 30) << "no icon in the icon cell";
 }
 
-// The shell gives a link the icon of the file it leads to, as no link emblem
-// is asked for. (Qt's link icon would also be a new picture at each lookup,
-// each kept in Qt's pixmap cache.)
-TEST(QelFileListBoxTheme, ALinkHasTheIconOfTheFileItLeadsTo)
+// A file's icon comes from its name alone, once per suffix: files of one
+// suffix share it, a link has the one its own name gives (without a link
+// emblem), and another type has another. (Qt's link icon would also be a new
+// picture at each lookup, each kept in Qt's pixmap cache.)
+TEST(QelFileListBoxTheme, AFilesIconIsTheOneItsSuffixGives)
 {
     QTemporaryDir dir;
     const std::string folder = QFile::encodeName(dir.path()).toStdString();
-    std::ofstream(folder + "/race.csv", std::ios::binary) << "1,1000,A,Ann\r\n";
-    ASSERT_EQ(symlink("race.csv", (folder + "/latest.csv").c_str()), 0);
-    const QPixmap target = ShellIcons::Entry(folder + "/race.csv").pixmap(16, 16);
-    const QPixmap link = ShellIcons::Entry(folder + "/latest.csv").pixmap(16, 16);
-    ASSERT_FALSE(target.isNull());
-    EXPECT_TRUE(link.toImage() == target.toImage()) << "another icon than the file's";
+    std::ofstream(folder + "/race.txt", std::ios::binary) << "1,1000,A,Ann\r\n";
+    ASSERT_EQ(symlink("race.txt", (folder + "/latest.csv").c_str()), 0);
+    const auto image
+        = [&](const std::string& name) { return ShellIcons::Entry(folder + "/" + name).pixmap(16, 16).toImage(); };
+    const QImage csv = image("race.csv");
+    ASSERT_FALSE(csv.isNull());
+    EXPECT_TRUE(image("latest.csv") == csv) << "a link";
+    EXPECT_TRUE(image("README.csv") == csv) << "a name with a type of its own";
+    EXPECT_TRUE(image("r1.csv") == csv) << "the same suffix again";
+    EXPECT_FALSE(image("results.tar.gz") == csv) << "an archive";
+    EXPECT_FALSE(image("r1.zzzq") == csv) << "a type no one knows";
 }
 
 // Qt spells file names in UTF-8 and cannot look at a file whose name is not

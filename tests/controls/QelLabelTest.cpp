@@ -339,4 +339,26 @@ TEST_F(QelLabelTest, AmpersandMarksTheAcceleratorUnlessAcceleratorsAreOff)
         << "shows A&B";
 }
 
+// The caption names files: a direction control in a name is shown as the
+// escape a terminal shows, not obeyed, and a control character as its
+// picture; the label draws exactly what a caption of those characters draws.
+TEST_F(QelLabelTest, ControlsInTheCaptionAreShownNotObeyed)
+{
+    const struct {
+        QString caption;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("bad\u202Eeman.csv"), QStringLiteral("bad\u27E8U+202E\u27E9eman.csv")},
+        {QStringLiteral("\u2067r1.csv"), QStringLiteral("\u27E8U+2067\u27E9r1.csv")},
+        {QStringLiteral("r1\nTies.csv"), QStringLiteral("r1\u240ATies.csv")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const QImage drawn = grabImage(*makeLabel(c.caption, true));
+        const QImage expected = grabImage(*makeLabel(c.shown, true));
+        EXPECT_EQ(drawn.size(), expected.size());
+        EXPECT_TRUE(drawn == expected);
+    }
+}
+
 } // namespace

@@ -194,6 +194,60 @@ TEST(SettingsStoreTest, AStoreBeyondItsBoundsIsRefusedWhole)
     EXPECT_EQ(large.Refusal(), SettingsRefusal::TooLarge);
 }
 
+// The room a store has for values is counted from their sizes, without making
+// the store: whatever data of those sizes they hold then fits, and the count
+// leaves little unused.
+TEST(SettingsStoreTest, RoomForValuesIsCountedFromTheirSizes)
+{
+    // Each at the longest its type and size can be written.
+    const std::vector<SettingsValue> largest {
+        {"File", REG_SZ, std::string(4095, '\x01') + '\0'},
+        {"Dir", REG_EXPAND_SZ, std::string(300, '\x7F') + '\0'},
+        {"Split", REG_SZ, "a\0b\0"s}, // written as hex
+        {"Blob", REG_BINARY, std::string(300, '\xFF')},
+        {"Odd", 0x7FFFFFFF, std::string(10, 'x')},
+        {"Color", REG_DWORD, dword(0xFFFFFFFF)},
+        // Replaces a longer value, so the store loses a line.
+        {"Old", REG_DWORD, dword(1)},
+    };
+    auto storeWith = [&](std::size_t filler) {
+        SettingsStore store;
+        store.SetValue({"Other"}, "Filler", REG_SZ, std::string(filler, 'x') + '\0');
+        store.SetValue(ranqor, "Old", REG_SZ, std::string(2000, 'y') + '\0');
+        return store;
+    };
+    auto filled = [&](SettingsStore store) {
+        for (const SettingsValue& value : largest)
+            store.SetValue(ranqor, value.name, value.type, value.data);
+        return store;
+    };
+    // The most filler that leaves room.
+    std::size_t fits = 0;
+    std::size_t fails = SettingsStore::MaxTextSize;
+    ASSERT_TRUE(storeWith(fits).HasRoomFor(ranqor, largest));
+    ASSERT_FALSE(storeWith(fails).HasRoomFor(ranqor, largest));
+    while (fails - fits > 1) {
+        const std::size_t middle = (fits + fails) / 2;
+        (storeWith(middle).HasRoomFor(ranqor, largest) ? fits : fails) = middle;
+    }
+    const SettingsStore atTheEdge = filled(storeWith(fits));
+    EXPECT_EQ(atTheEdge.Refusal(), SettingsRefusal::None);
+    EXPECT_GT(atTheEdge.Serialize().size(), SettingsStore::MaxTextSize - 16) << "room left unused";
+
+    // Entries: a value replaced takes none, a new key and value one each.
+    SettingsStore many;
+    for (std::size_t i = 0; i + 3 < SettingsStore::MaxEntries; ++i)
+        many.SetValue({"Other"}, "v" + std::to_string(i), REG_DWORD, dword(1));
+    const SettingsValue one {"V", REG_DWORD, dword(1)};
+    EXPECT_TRUE(many.HasRoomFor({"New"}, {one}));
+    EXPECT_FALSE(many.HasRoomFor({"New"}, {one, {"W", REG_DWORD, dword(1)}}));
+    EXPECT_FALSE(many.HasRoomFor({"New", "Deeper"}, {one}));
+    EXPECT_TRUE(many.HasRoomFor({"Other"}, {{"v0", REG_DWORD, dword(2)}, {"V0", REG_DWORD, dword(3)}, one}));
+    // Depth.
+    EXPECT_TRUE(SettingsStore().HasRoomFor(SettingsPath(SettingsStore::MaxDepth, "k"), {one}));
+    EXPECT_FALSE(SettingsStore().HasRoomFor(SettingsPath(SettingsStore::MaxDepth + 1, "k"), {one}));
+}
+
 TEST(SettingsStoreTest, KeysOfAnyDepthCostNoMoreThanTheirText)
 {
     // One path 500 keys deep, values at the bottom and half way, and a
@@ -424,6 +478,41 @@ TEST(SettingsStoreTest, ASaveReplacesTheFileWholeAndKeepsItsPlace)
     ASSERT_EQ(stat(elsewhere.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_NE(RegistryTestHome::ReadFile(elsewhere).find("\"Width\"=dword:0x00000800\n"), std::string::npos);
+}
+
+// A save killed before its rename leaves its temporary file; the next save
+// removes it even when it writes nothing: here the store is refused, and then
+// a change would take it beyond its bounds.
+TEST(SettingsStoreTest, AKilledSavesTemporaryFileGoesAtTheNextSaveWhateverItComesTo)
+{
+    RegistryTestHome home;
+    const std::string temporary = home.Store() + ".tmp";
+    const std::string tooLarge = "[K]\n;" + std::string(SettingsStore::MaxTextSize, ' ') + "\n";
+    const std::string withinBounds = "[K]\n\"V\"=dword:1\n";
+    struct Case {
+        const char* what;
+        std::string store;
+        std::size_t written; // the size of the value the save writes
+    };
+    const Case cases[] = {
+        {"a refused store", tooLarge, 1},
+        {"a change beyond the bounds", withinBounds, SettingsStore::MaxTextSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.WriteStore(c.store);
+        std::ofstream(temporary) << "[Software\\Brevanta\\Ranqor]\n\"File\"=\"/half";
+        const auto saved = SettingsFile().Update(
+            [&](SettingsStore& store) { store.SetValue({"K"}, "W", REG_SZ, std::string(c.written, 'x') + '\0'); });
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(home.ReadStore(), c.store);
+        EXPECT_NE(access(temporary.c_str(), F_OK), 0);
+    }
+    // What is not a file of ours by that name stays.
+    ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+    EXPECT_FALSE(SettingsFile().Update([](SettingsStore&) {}));
+    struct stat info { };
+    EXPECT_EQ(lstat(temporary.c_str(), &info), 0);
 }
 
 TEST(SettingsStoreTest, ALinkToAStoreNotMadeYetIsKeptAndItsTargetMade)

@@ -236,47 +236,65 @@ TEST(EncodingChoiceNames, CommandLineNamesAndTheirAliasesAreTakenInAnyLetterCase
     }
 }
 
-TEST(UnmarkedUtf16, IsTheZeroBytesAtEveryOtherPosition)
+// UTF-16 bytes of the units, in either order.
+std::string utf16(std::u16string_view units, bool bigEndian)
+{
+    std::string bytes;
+    for (char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string {high, low} : std::string {low, high};
+    }
+    return bytes;
+}
+
+// Without a mark, UTF-16 is read in its byte order when its first bytes leave
+// no doubt; when they look like it but do not read as text, reading takes the
+// code page and the doubt is told (the window names the entry to choose).
+TEST(UnmarkedUtf16, IsReadWhenItsBytesLeaveNoDoubtAndToldWhenTheyDoNot)
 {
     using namespace std::string_literals;
+    const std::u16string record = u"1,83456,AB,Zo\u00EB\r\n2,DNF,C,\U0001F600\r\n";
+    enum class Read { CodePage, Little, Big };
     struct Case {
         const char* what;
         std::string head;
-        bool looks;
-        bool bigEndian;
+        bool more;
+        Read read;
+        bool doubtful;
     };
     const Case cases[] = {
-        {"little-endian",
-            "1\0,\0"
-            "8\0"
-            "3\0"s,
-            true, false},
-        {"big-endian",
-            "\0"
-            "1\0,\0"
-            "8\0"
-            "3"s,
-            true, true},
-        {"a mark names it already",
-            "\xFF\xFE"
-            "1\0,\0"
-            "8\0"s,
-            false, false},
-        {"too short to tell", "1\0"s, false, false},
-        {"the code page", "1,83456,AB,Runner"s, false, false},
-        {"zeros everywhere", std::string(16, '\0'), false, false},
-        {"a name in Cyrillic",
-            "1\0,\0"
-            "8\0,\0\x1F\x04\x35\x04"s,
-            true, false},
-        {"mostly outside ASCII", "1\0\x1F\x04\x35\x04\x42\x04"s, false, false},
+        {"little-endian", utf16(record, false), false, Read::Little, false},
+        {"big-endian", utf16(record, true), false, Read::Big, false},
+        {"names in Cyrillic", utf16(u"1,8,\u041F\u0435\u0442\u0440\u043E\u0432\r\n", false), false, Read::Little,
+            false},
+        {"a character cut by the window", utf16(std::u16string(255, u'1') + u"\U0001F600", false).substr(0, 512), true,
+            Read::Little, false},
+        {"a mark names it already", "\xFF\xFE" + utf16(record, false), false, Read::Little, false},
+        {"too short to tell", "1\0"s, false, Read::CodePage, false},
+        {"the code page", "1,83456,AB,Runner"s, false, Read::CodePage, false},
+        {"zeros everywhere", std::string(16, '\0'), false, Read::CodePage, false},
+        {"mostly outside ASCII", utf16(u"1\u041F\u0435\u0442", false), false, Read::CodePage, false},
+        // The zeros are there, the text is not, or too little of it.
+        {"a few characters", utf16(u"1,8,A", false), false, Read::CodePage, true},
+        {"a NUL character", utf16(u"1,83456,AB,Ann\0\r\n"s, false), false, Read::CodePage, true},
+        {"a control character", utf16(u"1,83456,AB,\u001BAnn\r\n", true), false, Read::CodePage, true},
+        {"a lone surrogate", utf16(u"1,83456,AB,Ann\xDC00\r\n", false), false, Read::CodePage, true},
+        {"an odd last byte", utf16(u"1,83456,AB,Ann\r\n", false) + "x", false, Read::CodePage, true},
     };
     for (const Case& c : cases) {
-        bool bigEndian = !c.bigEndian;
-        EXPECT_EQ(LooksLikeUnmarkedUtf16(c.head, bigEndian), c.looks) << c.what;
-        if (c.looks)
-            EXPECT_EQ(bigEndian, c.bigEndian) << c.what;
+        const EncodingDecision decision = DecideEncoding(c.head, c.more, EncodingChoice::Automatic);
+        const TextEncoding expected = c.read == Read::Little ? TextEncoding::Utf16LE
+            : c.read == Read::Big                            ? TextEncoding::Utf16BE
+                                                             : TextEncoding::Windows1251;
+        EXPECT_EQ(decision.encoding, expected) << c.what;
+        EXPECT_EQ(decision.markLength, c.head.starts_with("\xFF\xFE") ? 2u : 0u) << c.what;
+        bool bigEndian = false;
+        EXPECT_EQ(LooksLikeUnmarkedUtf16(c.head, bigEndian), c.doubtful) << c.what;
     }
+    bool bigEndian = false;
+    ASSERT_TRUE(LooksLikeUnmarkedUtf16(utf16(u"1,8\u001B", true), bigEndian));
+    EXPECT_TRUE(bigEndian) << "the order of a doubtful file";
 }
 
 } // namespace

@@ -100,10 +100,11 @@ TEST_F(EncodingMenuTest, AutomaticSaysWhatItDecided)
     EXPECT_EQ(ViewText(), kShownUtf8);
 }
 
-// A file without a byte-order mark in either byte order of UTF-16: the
-// automatic reading fails on it, the status bar says which entry reads it,
-// and that entry does.
-TEST_F(EncodingMenuTest, UnmarkedUtf16IsNamedInTheStatusBarAndReadByItsEntry)
+// A file without a byte-order mark in either byte order of UTF-16 is read
+// as UTF-16 when its bytes leave no doubt. One that looks like it but does
+// not read as text (a NUL inside) is read as the code page, which fails, and
+// the status bar says which entry reads it; that entry does.
+TEST_F(EncodingMenuTest, UnmarkedUtf16IsReadInItsOrderOrNamedInTheStatusBar)
 {
     std::string little;
     std::string big;
@@ -113,23 +114,29 @@ TEST_F(EncodingMenuTest, UnmarkedUtf16IsNamedInTheStatusBarAndReadByItsEntry)
     }
     folder.MakeFile("le.csv", little);
     folder.MakeFile("be.csv", big);
+    folder.MakeFile("doubt.csv", little + std::string(2, '\0'));
     folder.MakeFile("plain.csv", kCodePage);
-    StartShowing("le.csv");
+    for (const char* name : {"le.csv", "be.csv"}) {
+        SCOPED_TRACE(name);
+        if (!Form1)
+            StartShowing(name);
+        else
+            ChooseFile(name);
+        QApplication::processEvents();
+        EXPECT_TRUE(reports.empty()) << reports.front();
+        EXPECT_EQ(ViewText(), kShownUtf8);
+        EXPECT_EQ(UseEncodingMenu(-1).front().toStdString(), "*&Automatic (UTF-16)");
+        EXPECT_EQ(Form1->StatusBar1->SimpleText().find("UTF-16"), std::string::npos);
+    }
+
+    ChooseFile("doubt.csv");
     QApplication::processEvents();
     EXPECT_EQ(Form1->StatusBar1->SimpleText(),
         "This file looks like UTF-16 without a byte-order mark: choose Encoding > UTF-16 LE");
     EXPECT_FALSE(reports.empty()) << "the automatic reading fails";
     UseEncodingMenu(3); // UTF-16 LE
     EXPECT_EQ(menu->Choice(), EncodingChoice::Utf16LE);
-    EXPECT_EQ(ViewText(), kShownUtf8);
-
-    ChooseFile("be.csv");
-    QApplication::processEvents();
-    EXPECT_EQ(Form1->StatusBar1->SimpleText(),
-        "This file looks like UTF-16 without a byte-order mark: choose Encoding > UTF-16 BE");
-    UseEncodingMenu(4); // UTF-16 BE
-    EXPECT_EQ(menu->Choice(), EncodingChoice::Utf16BE);
-    EXPECT_EQ(ViewText(), kShownUtf8);
+    EXPECT_EQ(ViewText().substr(0, kShownUtf8.size()), kShownUtf8);
 
     Form1->StatusBar1->SetSimpleText("");
     ChooseFile("plain.csv");

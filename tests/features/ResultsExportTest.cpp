@@ -20,6 +20,8 @@
 #include <deque>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -429,6 +431,32 @@ TEST_F(ResultsExportTest, SuggestsTheResultsFileBesideItAndReplacesOnlyAfterAYes
     Input::Keystroke(Form1, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(suggestions.back(), folder.Path("r1.pdf"));
     EXPECT_EQ(FolderFiles(), (std::vector<std::string> {"elsewhere.pdf", "r1.csv", "small.csv"}));
+    EXPECT_TRUE(reports.empty());
+}
+
+// A link planted under the export's name is replaced itself after the yes,
+// whatever it leads to; the file it leads to, or its missing target, stays
+// as it was.
+TEST_F(ResultsExportTest, ALinkUnderTheExportsNameIsReplacedNeverItsTarget)
+{
+    const std::string victim = folder.MakeFile("sub/victim.txt", "keep me");
+    answer = true;
+    for (const std::string& target : {victim, folder.Path("sub/missing.txt")}) {
+        SCOPED_TRACE(target);
+        questions.clear();
+        const std::string link = folder.Path("r1.html");
+        std::remove(link.c_str());
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        Export("r1.html", ResultsExport::Format::Html);
+        EXPECT_EQ(questions.size(), 1u) << "the link's name is taken";
+        struct stat info { };
+        ASSERT_EQ(lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(ReadAll(link).substr(0, 15), "<!DOCTYPE html>");
+    }
+    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_NE(access(folder.Path("sub/missing.txt").c_str(), F_OK), 0);
+    EXPECT_EQ(FolderFiles(), (std::vector<std::string> {"r1.csv", "r1.html", "small.csv"})) << "no file left over";
     EXPECT_TRUE(reports.empty());
 }
 

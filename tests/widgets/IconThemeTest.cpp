@@ -96,6 +96,7 @@ TEST_F(IconThemeTest, FindsTheFileAsTheThemeRulesSay)
         {"last-resort", 16, "hicolor/16x16/apps/last-resort.png"},
         {"missing exact", 16, "Child/16x16/places/exact.png"}, // the first name the themes have
         {"only-bigger inherited", 16, "Parent/16x16/places/inherited.png"}, // the right size first
+        {"inherited exact", 16, "Child/16x16/places/exact.png"}, // every name in a theme before its parent
         {"missing", 16, ""},
     };
     for (const Case& c : cases)
