@@ -157,7 +157,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${RANQOR_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The season charts draw with Qt Charts and save through Qt SVG; shlibdeps finds both libraries too.
+# The season charts (the module in lib/ranqor) draw with Qt Charts and save through Qt SVG; shlibdeps
+# finds both libraries too.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6charts6, libqt6svg6, fonts-dejavu-core | fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "qt6-wayland, fonts-liberation, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, adwaita-icon-theme")

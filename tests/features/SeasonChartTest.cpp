@@ -2,11 +2,10 @@
 // its saved state, the legend, hover and the table's highlight, live
 // updates, and the saved pictures.
 
-#include "features/season/SeasonChart.h"
-
 #include "controls/QelRichEdit.h"
 #include "features/export/ResultsExport.h"
 #include "features/follow/FileFollower.h"
+#include "features/season/ChartModule.h"
 #include "features/season/ChartPane.h"
 #include "features/season/SeasonStandings.h"
 #include "platform/widgets/Question.h"
@@ -16,14 +15,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsTextItem>
 #include <QImage>
+#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QTabBar>
 #include <QValueAxis>
+#include <memory>
 
 namespace {
 
@@ -42,8 +44,37 @@ std::uint32_t dword(const SettingsValue* value)
     return n;
 }
 
+// The module as the build makes it; the program looks beside itself.
+void UseBuiltModule()
+{
+    SetChartModuleFolders({QStringLiteral(RANQOR_CHART_MODULE_DIR)});
+}
+
+// The chart module draws with Qt Charts: a chart is one of its views.
+QChartView& ViewOf(SeasonChartView& chart)
+{
+    auto* view = qobject_cast<QChartView*>(chart.Widget());
+    EXPECT_NE(view, nullptr);
+    return *view;
+}
+
+// The series drawn for a competitor, named by their key; null when not shown.
+QLineSeries* SeriesOf(SeasonChartView& chart, const std::string& key)
+{
+    for (QAbstractSeries* series : ViewOf(chart).chart()->series())
+        if (series->objectName() == QString::fromStdString(key))
+            return qobject_cast<QLineSeries*>(series);
+    return nullptr;
+}
+
 class SeasonChartTest : public SettingsFixture {
 protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        UseBuiltModule();
+    }
+
     std::string Season()
     {
         if (m_season.empty()) {
@@ -158,6 +189,36 @@ TEST_F(SeasonChartTest, PaneTakesTheViewsBottomAndGivesItBackExactlyForAFile)
     EXPECT_EQ(View().geometry(), asPlaced);
 }
 
+// A start without the chart module: the standings are shown as ever, and the
+// pane says what is missing where the chart would be.
+TEST_F(SeasonChartTest, WithoutTheModuleStandingsWorkAndSayChartsAreNotInstalled)
+{
+    SetChartModuleFolders({QString::fromStdString(tmp.MakeDir("no-module"))});
+    StartWindow();
+    ShowStandings();
+    EXPECT_NE(View().Document().Text().find(U"Bob"), std::u32string::npos);
+    EXPECT_FALSE(pane->HasChart());
+    ASSERT_NE(pane->MissingNote(), nullptr);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(pane->MissingNote()->isVisible());
+    EXPECT_EQ(pane->MissingNote()->text(), QStringLiteral("Charts are not installed."));
+    // The caret moving over the table and an export go on without a chart.
+    Input::Click(View().viewport(), View().CharacterRect(0).center());
+    Settle();
+    const std::string html = tmp.Path("standings.html");
+    ASSERT_TRUE(exporter->Export({html, ResultsExport::Format::Html}));
+    QFile page(QString::fromStdString(html));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray written = page.readAll();
+    EXPECT_TRUE(written.contains("Bob"));
+    EXPECT_FALSE(written.contains("<svg"));
+    // Hiding the pane gives the view its place back.
+    pane->SetWantShown(false);
+    Settle();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(SeasonChartTest, ShowChartChoiceAndHeightSurviveARestart)
 {
     StartWindow();
@@ -196,15 +257,16 @@ TEST_F(SeasonChartTest, LegendAddsAndRemovesLinesAndTheirHoverDimsTheOthers)
 {
     StartWindow();
     ShowStandings();
-    SeasonChart& chart = pane->Chart();
+    SeasonChartView& chart = pane->Chart();
+    QChartView& view = ViewOf(chart);
     EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy", "dee"}));
     EXPECT_EQ(pane->Legend().count(), 4);
 
     ClickLegend("cy");
-    EXPECT_EQ(chart.SeriesOf("cy"), nullptr);
+    EXPECT_EQ(SeriesOf(chart, "cy"), nullptr);
     EXPECT_EQ(pane->Legend().item(2)->checkState(), Qt::Unchecked);
     ClickLegend("cy");
-    ASSERT_NE(chart.SeriesOf("cy"), nullptr);
+    ASSERT_NE(SeriesOf(chart, "cy"), nullptr);
     EXPECT_EQ(pane->Legend().item(2)->checkState(), Qt::Checked);
 
     // The pointer over a legend entry: that line forward, the others faint.
@@ -212,40 +274,41 @@ TEST_F(SeasonChartTest, LegendAddsAndRemovesLinesAndTheirHoverDimsTheOthers)
     Input::Send(legend.viewport(), QEvent::MouseMove, legend.visualItemRect(legend.item(0)).center(), Qt::NoButton);
     Settle();
     EXPECT_EQ(chart.Hovered(), std::optional<std::string>("bob"));
-    EXPECT_EQ(chart.SeriesOf("bob")->pen().color().alpha(), 255);
-    EXPECT_LT(chart.SeriesOf("ann")->pen().color().alpha(), 100);
-    EXPECT_EQ(chart.chart()->series().back(), chart.SeriesOf("bob"));
+    EXPECT_EQ(SeriesOf(chart, "bob")->pen().color().alpha(), 255);
+    EXPECT_LT(SeriesOf(chart, "ann")->pen().color().alpha(), 100);
+    EXPECT_EQ(view.chart()->series().back(), SeriesOf(chart, "bob"));
     // Removing the line under the pointer leaves nothing dimmed.
     ClickLegend("bob");
-    EXPECT_EQ(chart.SeriesOf("bob"), nullptr);
-    EXPECT_EQ(chart.SeriesOf("ann")->pen().color().alpha(), 255);
+    EXPECT_EQ(SeriesOf(chart, "bob"), nullptr);
+    EXPECT_EQ(SeriesOf(chart, "ann")->pen().color().alpha(), 255);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(legend.viewport(), &leave);
     Settle();
     EXPECT_EQ(chart.Hovered(), std::nullopt);
-    EXPECT_EQ(chart.SeriesOf("ann")->pen().color().alpha(), 255);
+    EXPECT_EQ(SeriesOf(chart, "ann")->pen().color().alpha(), 255);
 }
 
 TEST_F(SeasonChartTest, PointerOnALineDimsTheOthers)
 {
     StartWindow();
     ShowStandings();
-    SeasonChart& chart = pane->Chart();
-    QLineSeries* ann = chart.SeriesOf("ann");
+    SeasonChartView& chart = pane->Chart();
+    QChartView& view = ViewOf(chart);
+    QLineSeries* ann = SeriesOf(chart, "ann");
     ASSERT_NE(ann, nullptr);
     // Ann's line half way between the first two races, in the view's pixels.
     const QPointF between = (ann->at(0) + ann->at(1)) / 2;
-    const QPoint at = chart.mapFromScene(chart.chart()->mapToPosition(between, ann));
-    Input::Send(chart.viewport(), QEvent::MouseMove, at + QPoint(0, 30), Qt::NoButton);
-    Input::Send(chart.viewport(), QEvent::MouseMove, at, Qt::NoButton);
+    const QPoint at = view.mapFromScene(view.chart()->mapToPosition(between, ann));
+    Input::Send(view.viewport(), QEvent::MouseMove, at + QPoint(0, 30), Qt::NoButton);
+    Input::Send(view.viewport(), QEvent::MouseMove, at, Qt::NoButton);
     Settle();
     EXPECT_EQ(chart.Hovered(), std::optional<std::string>("ann"));
-    EXPECT_LT(chart.SeriesOf("bob")->pen().color().alpha(), 100);
+    EXPECT_LT(SeriesOf(chart, "bob")->pen().color().alpha(), 100);
     // Off every line, at the chart's corner.
-    Input::Send(chart.viewport(), QEvent::MouseMove, QPoint(3, 3), Qt::NoButton);
+    Input::Send(view.viewport(), QEvent::MouseMove, QPoint(3, 3), Qt::NoButton);
     Settle();
     EXPECT_EQ(chart.Hovered(), std::nullopt);
-    EXPECT_EQ(chart.SeriesOf("bob")->pen().color().alpha(), 255);
+    EXPECT_EQ(SeriesOf(chart, "bob")->pen().color().alpha(), 255);
 }
 
 TEST_F(SeasonChartTest, CaretOnATableRowHighlightsThatCompetitor)
@@ -259,7 +322,7 @@ TEST_F(SeasonChartTest, CaretOnATableRowHighlightsThatCompetitor)
     Input::Click(View().viewport(), View().CharacterRect(static_cast<int>(cy)).center());
     Settle();
     EXPECT_EQ(pane->Chart().Highlighted(), std::optional<std::string>("cy"));
-    EXPECT_GT(pane->Chart().SeriesOf("cy")->pen().widthF(), pane->Chart().SeriesOf("bob")->pen().widthF());
+    EXPECT_GT(SeriesOf(pane->Chart(), "cy")->pen().widthF(), SeriesOf(pane->Chart(), "bob")->pen().widthF());
     // A line that is no row: nobody.
     Input::Click(View().viewport(), View().CharacterRect(0).center());
     Settle();
@@ -270,9 +333,10 @@ TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)
 {
     StartWindow();
     ShowStandings();
-    SeasonChart& chart = pane->Chart();
-    EXPECT_EQ(chart.accessibleName(), QStringLiteral("Season chart"));
-    EXPECT_EQ(chart.accessibleDescription().toStdString(),
+    SeasonChartView& chart = pane->Chart();
+    QChartView& view = ViewOf(chart);
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("Season chart"));
+    EXPECT_EQ(view.accessibleDescription().toStdString(),
         "Points after 3 races: Bob leads with 68, Ann second with 58, Cy third with 18");
     ClickLegend("dee"); // the user's choice outlives the update
     const int before = shown;
@@ -282,13 +346,13 @@ TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)
     ASSERT_EQ(chart.Data().races.size(), 4u);
     EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy"}));
     for (const std::string& key : chart.ShownKeys())
-        EXPECT_EQ(chart.SeriesOf(key)->count(), 4) << key;
-    EXPECT_EQ(chart.accessibleDescription().toStdString(),
+        EXPECT_EQ(SeriesOf(chart, key)->count(), 4) << key;
+    EXPECT_EQ(view.accessibleDescription().toStdString(),
         "Points after 4 races: Bob leads with 86, Ann second with 73, Cy third with 43");
 
     pane->Tabs().setCurrentIndex(1);
     EXPECT_EQ(chart.Kind(), ChartKind::Positions);
-    EXPECT_EQ(chart.accessibleDescription().toStdString(), "Positions after 4 races: Bob leads, Ann second, Cy third");
+    EXPECT_EQ(view.accessibleDescription().toStdString(), "Positions after 4 races: Bob leads, Ann second, Cy third");
 }
 
 TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
@@ -390,7 +454,7 @@ TEST_F(SeasonChartTest, OutsideTextIsShownAsTheCharactersItHas)
     ShowStandings();
 
     QStringList shownTexts;
-    for (QGraphicsItem* item : pane->Chart().scene()->items())
+    for (QGraphicsItem* item : ViewOf(pane->Chart()).scene()->items())
         if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
             shownTexts << text->toPlainText();
     EXPECT_TRUE(shownTexts.contains(QStringLiteral("<u>r4"))) << shownTexts.join(QLatin1Char('|')).toStdString();
@@ -432,14 +496,19 @@ TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
     line.results.resize(3);
     data.lines.push_back(line);
 
-    SeasonChart chart;
+    UseBuiltModule();
+    SeasonChartModule* module = ChartModule();
+    ASSERT_NE(module, nullptr) << "the chart module is not in " << RANQOR_CHART_MODULE_DIR;
+    SeasonChartView& chart = *module->CreateChart(nullptr);
+    const std::unique_ptr<QWidget> owner(chart.Widget());
+    QChartView& view = ViewOf(chart);
     chart.SetData(data, true);
     for (const int height : {150, 240, 150, 400}) {
         SCOPED_TRACE(height);
-        chart.resize(400, height);
-        chart.show();
+        view.resize(400, height);
+        view.show();
         QApplication::processEvents();
-        const auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).value(0));
+        const auto* axis = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Vertical).value(0));
         ASSERT_NE(axis, nullptr);
         const int rows = (height - 50) / 24;
         EXPECT_GE(axis->max(), 107);

@@ -1,4 +1,4 @@
-#include "features/season/SeasonChart.h"
+#include "features/season/chart/SeasonChart.h"
 
 #include "platform/core/Unicode.h"
 
@@ -245,6 +245,8 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
         const QString name = ToQString(line.name);
         // The legend shows the series' name.
         s->setName(richSafe(name));
+        // Found by its key from outside the module.
+        s->setObjectName(QString::fromStdString(line.key));
         QPointF last;
         for (std::size_t race = 0; race < line.after.size(); ++race) {
             if (!line.after[race])
@@ -354,7 +356,8 @@ void SeasonChart::SetData(ChartData data, bool firstLines)
         m_hovered.reset();
     m_hasData = true;
     rebuild();
-    emit LinesChanged();
+    if (m_onLinesChanged)
+        m_onLinesChanged();
 }
 
 void SeasonChart::Clear()
@@ -382,7 +385,8 @@ void SeasonChart::SetLineShown(const std::string& key, bool shown)
     else
         m_shown.erase(key);
     rebuild();
-    emit LinesChanged();
+    if (m_onLinesChanged)
+        m_onLinesChanged();
 }
 
 void SeasonChart::SetShownKeys(const std::vector<std::string>& keys)
@@ -392,7 +396,8 @@ void SeasonChart::SetShownKeys(const std::vector<std::string>& keys)
         return;
     m_shown = std::move(shown);
     rebuild();
-    emit LinesChanged();
+    if (m_onLinesChanged)
+        m_onLinesChanged();
 }
 
 std::vector<std::string> SeasonChart::ShownKeys() const
@@ -411,7 +416,6 @@ void SeasonChart::SetHovered(const std::optional<std::string>& key)
     if (key)
         bringForward(*key);
     restyle();
-    emit HoveredChanged();
 }
 
 void SeasonChart::SetHighlighted(const std::optional<std::string>& key)
