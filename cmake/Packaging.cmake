@@ -141,10 +141,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # A stripped install (the package's) also drops the compiler's identification, as Debian's own
 # packaging does; it is no use in an installed program.
 install(CODE "set(RANQOR_OBJCOPY \"${CMAKE_OBJCOPY}\")")
+install(CODE "set(RANQOR_STRIPPED bin/ranqor bin/ranqor-render ${RANQOR_MODULE_DIR}/ranqor-chart.so)")
 install(CODE [=[
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program ranqor ranqor-render)
-      set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}")
+    foreach(program IN LISTS RANQOR_STRIPPED)
+      set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${program}")
       if(EXISTS "${installed}")
         execute_process(COMMAND "${RANQOR_OBJCOPY}" --remove-section=.comment "${installed}" COMMAND_ERROR_IS_FATAL ANY)
       endif()
