@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QValueAxis>
 #include <memory>
@@ -483,26 +484,41 @@ TEST_F(SeasonChartTest, OutsideTextIsShownAsTheCharactersItHas)
 // The points axis counts in round steps with room for every label at the
 // chart's height (a label with less than a line of text to itself is drawn
 // as "…"), and fitting it again, as every resize does, keeps its top.
-TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
+// One competitor leading three races with these totals.
+ChartData OneLine(const std::u32string& name, std::vector<int> totals)
 {
     ChartData data;
     data.races = {"r1", "r2", "r3"};
     ChartLine line;
     line.key = "ann";
-    line.name = U"Ann";
-    line.markup = U"Ann";
+    line.name = name;
+    line.markup = name;
     line.position = 1;
-    line.after = {ChartPoint {25, 1}, ChartPoint {50, 1}, ChartPoint {107, 1}};
-    line.results.resize(3);
+    for (const int total : totals)
+        line.after.push_back(ChartPoint {total, 1});
+    line.results.resize(totals.size());
     data.lines.push_back(line);
+    return data;
+}
 
+// A chart made by the module as the build makes it, owned by the caller.
+std::unique_ptr<QWidget> MadeChart(SeasonChartView*& chart)
+{
     UseBuiltModule();
     SeasonChartModule* module = ChartModule();
-    ASSERT_NE(module, nullptr) << "the chart module is not in " << RANQOR_CHART_MODULE_DIR;
-    SeasonChartView& chart = *module->CreateChart(nullptr);
-    const std::unique_ptr<QWidget> owner(chart.Widget());
+    EXPECT_NE(module, nullptr) << "the chart module is not in " << RANQOR_CHART_MODULE_DIR;
+    chart = module ? module->CreateChart(nullptr) : nullptr;
+    return std::unique_ptr<QWidget>(chart ? chart->Widget() : nullptr);
+}
+
+TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
+{
+    SeasonChartView* made = nullptr;
+    const std::unique_ptr<QWidget> owner = MadeChart(made);
+    ASSERT_NE(made, nullptr);
+    SeasonChartView& chart = *made;
     QChartView& view = ViewOf(chart);
-    chart.SetData(data, true);
+    chart.SetData(OneLine(U"Ann", {25, 50, 107}), true);
     for (const int height : {150, 240, 150, 400}) {
         SCOPED_TRACE(height);
         view.resize(400, height);
@@ -515,6 +531,28 @@ TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
         EXPECT_LE(axis->max() / axis->tickInterval(), rows);
         EXPECT_LT(axis->max() - axis->tickInterval(), 107) << "no step more than the totals need";
     }
+}
+
+// An emoji with its skin tone is one picture: the saved chart keeps the two
+// characters in one piece of text, for the emoji face to draw whole, as the
+// chart on paper and on screen does.
+TEST(SeasonChartText, AnEmojiWithItsSkinToneStaysOnePieceOfText)
+{
+    SeasonChartView* made = nullptr;
+    const std::unique_ptr<QWidget> owner = MadeChart(made);
+    ASSERT_NE(made, nullptr);
+    made->SetData(OneLine(U"Ann \U0001F44D\U0001F3FD", {25, 50, 75}), true);
+    const QString svg = QString::fromUtf8(made->Svg(QSize(960, 480)));
+    const QString thumb = QString::fromUcs4(U"\U0001F44D");
+    const QString tone = QString::fromUcs4(U"\U0001F3FD");
+    const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    int whole = 0;
+    for (const QRegularExpressionMatch& piece : text.globalMatch(svg)) {
+        const QString content = piece.captured(1);
+        EXPECT_EQ(content.contains(thumb), content.contains(tone)) << content.toStdString();
+        whole += content.contains(thumb + tone);
+    }
+    EXPECT_GT(whole, 0) << "the legend names Ann with her emoji";
 }
 
 } // namespace

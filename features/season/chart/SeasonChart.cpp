@@ -1,6 +1,7 @@
 #include "features/season/chart/SeasonChart.h"
 
 #include "platform/core/Unicode.h"
+#include "platform/widgets/EmojiFace.h"
 
 #include <QBuffer>
 #include <QCategoryAxis>
@@ -44,10 +45,12 @@ constexpr double kHoverDistance = 5; // how near a line the pointer finds it, in
 
 // Qt Charts lays out titles, axis labels and legend entries as rich text:
 // every text from outside (names, race file names) goes there escaped, so
-// that it shows the characters it has and never loads what a tag names.
+// that it shows the characters it has and never loads what a tag names, with
+// its emoji in the emoji face, so that a skin tone stays with its emoji on
+// screen, on paper and in a saved picture.
 QString richSafe(const QString& text)
 {
-    return text.toHtmlEscaped();
+    return EmojiRichText(FromQString(text));
 }
 
 QString richSafe(const std::string& utf8)
@@ -604,7 +607,7 @@ QByteArray SeasonChart::Svg(QSize size) const
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     // Written into the file as it is given: escaped, it stays text.
-    generator.setTitle(richSafe(ChartSummary(m_data, m_kind)));
+    generator.setTitle(QString::fromStdString(ChartSummary(m_data, m_kind)).toHtmlEscaped());
     QPainter painter(&generator);
     paintChart(painter, QRectF(QPointF(0, 0), size), size, m_data, m_shown, m_kind);
     painter.end();
