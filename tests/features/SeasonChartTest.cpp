@@ -542,17 +542,22 @@ TEST(SeasonChartText, AnEmojiWithItsSkinToneStaysOnePieceOfText)
     const std::unique_ptr<QWidget> owner = MadeChart(made);
     ASSERT_NE(made, nullptr);
     made->SetData(OneLine(U"Ann \U0001F44D\U0001F3FD", {25, 50, 75}), true);
-    const QString svg = QString::fromUtf8(made->Svg(QSize(960, 480)));
     const QString thumb = QString::fromUcs4(U"\U0001F44D");
     const QString tone = QString::fromUcs4(U"\U0001F3FD");
     const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
-    int whole = 0;
-    for (const QRegularExpressionMatch& piece : text.globalMatch(svg)) {
-        const QString content = piece.captured(1);
-        EXPECT_EQ(content.contains(thumb), content.contains(tone)) << content.toStdString();
-        whole += content.contains(thumb + tone);
+    // The points chart names Ann in its legend, the positions chart at her
+    // line's end.
+    for (const ChartKind kind : {ChartKind::Points, ChartKind::Positions}) {
+        SCOPED_TRACE(kind == ChartKind::Points ? "points" : "positions");
+        made->SetKind(kind);
+        int whole = 0;
+        for (const QRegularExpressionMatch& piece : text.globalMatch(QString::fromUtf8(made->Svg(QSize(960, 480))))) {
+            const QString content = piece.captured(1);
+            EXPECT_EQ(content.contains(thumb), content.contains(tone)) << content.toStdString();
+            whole += content.contains(thumb + tone);
+        }
+        EXPECT_GT(whole, 0) << "Ann is named with her emoji";
     }
-    EXPECT_GT(whole, 0) << "the legend names Ann with her emoji";
 }
 
 } // namespace

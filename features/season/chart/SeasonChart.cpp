@@ -9,7 +9,7 @@
 #include <QEvent>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHelpEvent>
 #include <QLegend>
 #include <QLineF>
@@ -262,9 +262,11 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
         if (kind == ChartKind::Positions) {
             s->setPointsVisible(true);
             s->setMarkerSize(7);
-            // A plain text item: the name as it is.
-            auto* tag = new QGraphicsSimpleTextItem(name, &chart);
-            tag->setBrush(qcolor(colors[index]));
+            // The name as the characters it has, its emoji drawn whole.
+            auto* tag = new QGraphicsTextItem(&chart);
+            tag->document()->setDocumentMargin(0);
+            tag->setHtml(richSafe(name));
+            tag->setDefaultTextColor(qcolor(colors[index]));
             tag->setData(kNameTag, true);
             tag->setData(kNamePoint, last);
             tag->setData(kNameKey, QString::fromStdString(line.key));
