@@ -6,11 +6,13 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Unicode.h"
+#include "platform/widgets/EmojiFace.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/SaveFile.h"
 #include "window/Main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
@@ -23,7 +25,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -69,6 +73,41 @@ QIcon swatch(TColor color)
     pixmap.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
     return QIcon(pixmap);
 }
+
+// Draws a legend entry's text as rich text with its emoji in the emoji face:
+// a list item has one font, and its fallback would draw an emoji and its skin
+// tone apart. The item keeps its plain text for reading and accessibility.
+class LegendDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+
+        // The style keeps its item text this far from the rect's edges.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        const QRect area
+            = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(item.font);
+        const bool selected = item.state & QStyle::State_Selected;
+        const QColor color = item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        document.setHtml(QStringLiteral("<span style=\"color:%1; white-space:pre\">%2</span>")
+                             .arg(color.name(), EmojiRichText(FromQString(text))));
+        painter->save();
+        painter->setClipRect(area);
+        painter->translate(area.left(), area.top() + (area.height() - document.size().height()) / 2);
+        document.drawContents(painter);
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -172,6 +211,7 @@ void ChartPane::build()
     m_legend->setFixedWidth(kLegendWidth);
     m_legend->setMouseTracking(true);
     m_legend->setUniformItemSizes(true);
+    m_legend->setItemDelegate(new LegendDelegate(m_legend));
     m_legend->installEventFilter(this);
     m_legend->viewport()->installEventFilter(this);
     connect(m_legend, &QListWidget::itemClicked, this, &ChartPane::legendClicked);
