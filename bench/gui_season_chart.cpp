@@ -4,13 +4,15 @@
 //   bench_gui_season_chart [benchmark options]
 
 #include "GuiBenchmarkMain.h"
-#include "features/season/SeasonChart.h"
+#include "features/season/ChartModule.h"
 #include "season/ChartData.h"
 #include "season/Standings.h"
 
 #include <QApplication>
 #include <QPixmap>
+#include <QWidget>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -68,8 +70,16 @@ void BM_StandingsToChartPainted(benchmark::State& state)
 {
     const auto kind = static_cast<ChartKind>(state.range(0));
     const bool everyLine = state.range(1) != 0;
-    SeasonChart chart;
-    chart.resize(1100, 300);
+    // The module as the build makes it.
+    SetChartModuleFolders({QStringLiteral(RANQOR_CHART_MODULE_DIR)});
+    SeasonChartModule* module = ChartModule();
+    if (!module) {
+        state.SkipWithError("the chart module is not built");
+        return;
+    }
+    SeasonChartView& chart = *module->CreateChart(nullptr);
+    const std::unique_ptr<QWidget> owner(chart.Widget());
+    owner->resize(1100, 300);
     chart.SetKind(kind);
     for (auto _ : state) {
         chart.SetData(BuildChartData(standings(), SeasonOptions {}), true);
@@ -79,7 +89,7 @@ void BM_StandingsToChartPainted(benchmark::State& state)
                 keys.push_back(line.key);
             chart.SetShownKeys(keys);
         }
-        const QPixmap painted = chart.grab();
+        const QPixmap painted = owner->grab();
         benchmark::DoNotOptimize(painted.cacheKey());
     }
     state.counters["lines"] = static_cast<double>(chart.ShownKeys().size());

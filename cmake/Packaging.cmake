@@ -141,10 +141,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # A stripped install (the package's) also drops the compiler's identification, as Debian's own
 # packaging does; it is no use in an installed program.
 install(CODE "set(RANQOR_OBJCOPY \"${CMAKE_OBJCOPY}\")")
+install(CODE "set(RANQOR_STRIPPED bin/ranqor bin/ranqor-render ${RANQOR_MODULE_DIR}/ranqor-chart.so)")
 install(CODE [=[
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program ranqor ranqor-render)
-      set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}")
+    foreach(program IN LISTS RANQOR_STRIPPED)
+      set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${program}")
       if(EXISTS "${installed}")
         execute_process(COMMAND "${RANQOR_OBJCOPY}" --remove-section=.comment "${installed}" COMMAND_ERROR_IS_FATAL ANY)
       endif()
@@ -157,7 +158,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${RANQOR_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The season charts draw with Qt Charts and save through Qt SVG; shlibdeps finds both libraries too.
+# The season charts (the module in lib/ranqor) draw with Qt Charts and save through Qt SVG; shlibdeps
+# finds both libraries too.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6charts6, libqt6svg6, fonts-dejavu-core | fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "qt6-wayland, fonts-liberation, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, adwaita-icon-theme")

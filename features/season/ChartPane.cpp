@@ -1,28 +1,33 @@
 #include "features/season/ChartPane.h"
 
 #include "controls/QelRichEdit.h"
-#include "features/season/SeasonChart.h"
+#include "features/season/ChartModule.h"
 #include "features/season/SeasonStandings.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Unicode.h"
+#include "platform/widgets/EmojiFace.h"
 #include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/SaveFile.h"
 #include "window/Main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -69,6 +74,41 @@ QIcon swatch(TColor color)
     return QIcon(pixmap);
 }
 
+// Draws a legend entry's text as rich text with its emoji in the emoji face:
+// a list item has one font, and its fallback would draw an emoji and its skin
+// tone apart. The item keeps its plain text for reading and accessibility.
+class LegendDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+
+        // The style keeps its item text this far from the rect's edges.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        const QRect area
+            = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(item.font);
+        const bool selected = item.state & QStyle::State_Selected;
+        const QColor color = item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        document.setHtml(QStringLiteral("<span style=\"color:%1; white-space:pre\">%2</span>")
+                             .arg(color.name(), EmojiRichText(FromQString(text))));
+        painter->save();
+        painter->setClipRect(area);
+        painter->translate(area.left(), area.top() + (area.height() - document.size().height()) / 2);
+        document.drawContents(painter);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
@@ -109,7 +149,7 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
 
     // Export and print take the chart as the pane shows it.
     form.PictureOfShown = [previous = form.PictureOfShown, pane = QPointer<ChartPane>(this)] {
-        if (pane && pane->m_inset > 0)
+        if (pane && pane->m_inset > 0 && pane->m_chart)
             return std::optional<ShownPicture>(pane->picture());
         return previous ? previous() : std::optional<ShownPicture>();
     };
@@ -122,13 +162,28 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
 
 void ChartPane::build()
 {
-    if (m_chart)
+    if (m_handle)
         return;
     m_handle = new QWidget(this);
     m_handle->setObjectName(QStringLiteral("ChartPaneHandle"));
     m_handle->setFixedHeight(kHandleHeight);
     m_handle->setCursor(Qt::SplitVCursor);
     m_handle->installEventFilter(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_handle);
+
+    SeasonChartModule* module = ChartModule();
+    if (!module) {
+        m_missing = new QLabel(QStringLiteral("Charts are not installed."), this);
+        m_missing->setObjectName(QStringLiteral("ChartMissing"));
+        m_missing->setTextFormat(Qt::PlainText);
+        m_missing->setAlignment(Qt::AlignCenter);
+        m_missing->setEnabled(false);
+        column->addWidget(m_missing, 1);
+        return;
+    }
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("ChartTabs"));
@@ -139,15 +194,16 @@ void ChartPane::build()
     connect(m_tabs, &QTabBar::currentChanged, this,
         [this](int index) { m_chart->SetKind(index == 1 ? ChartKind::Positions : ChartKind::Points); });
 
-    m_chart = new SeasonChart(this);
-    m_chart->setMinimumHeight(60);
-    m_chart->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_chart = module->CreateChart(this);
+    m_chartWidget = m_chart->Widget();
+    m_chartWidget->setMinimumHeight(60);
+    m_chartWidget->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_savePng = new QAction(QStringLiteral("Save chart as &PNG…"), this);
     m_saveSvg = new QAction(QStringLiteral("Save chart as &SVG…"), this);
     connect(m_savePng, &QAction::triggered, this, [this] { Guarded([this] { RunSave(Format::Png); }); });
     connect(m_saveSvg, &QAction::triggered, this, [this] { Guarded([this] { RunSave(Format::Svg); }); });
-    m_chart->addAction(m_savePng);
-    m_chart->addAction(m_saveSvg);
+    m_chartWidget->addAction(m_savePng);
+    m_chartWidget->addAction(m_saveSvg);
 
     m_legend = new QListWidget(this);
     m_legend->setObjectName(QStringLiteral("ChartLegend"));
@@ -155,21 +211,18 @@ void ChartPane::build()
     m_legend->setFixedWidth(kLegendWidth);
     m_legend->setMouseTracking(true);
     m_legend->setUniformItemSizes(true);
+    m_legend->setItemDelegate(new LegendDelegate(m_legend));
     m_legend->installEventFilter(this);
     m_legend->viewport()->installEventFilter(this);
     connect(m_legend, &QListWidget::itemClicked, this, &ChartPane::legendClicked);
     connect(m_legend, &QListWidget::itemEntered, this, &ChartPane::legendEntered);
-    connect(m_chart, &SeasonChart::LinesChanged, this, &ChartPane::checkLegend);
+    m_chart->SetOnLinesChanged([this] { checkLegend(); });
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    row->addWidget(m_chart, 1);
+    row->addWidget(m_chartWidget, 1);
     row->addWidget(m_legend);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_handle);
     column->addWidget(m_tabs);
     column->addLayout(row, 1);
 }
@@ -199,8 +252,10 @@ void ChartPane::standingsShown(const Standings& standings, const SeasonData&, co
     m_active = true;
     // Built the first time, so that a start without standings pays nothing for it.
     build();
-    m_chart->SetData(BuildChartData(standings, options), anotherFolder);
-    fillLegend();
+    if (m_chart) {
+        m_chart->SetData(BuildChartData(standings, options), anotherFolder);
+        fillLegend();
+    }
     m_showAction->setVisible(true);
     applyPlace();
     followCaret();
@@ -223,8 +278,9 @@ void ChartPane::applyPlace()
 {
     TQelRichEdit& view = *m_form.QelRichEdit1;
     int inset = 0;
-    // A season without races has nothing to draw.
-    if (m_active && WantShown() && m_chart && !m_chart->Data().lines.empty()) {
+    // A season without races has nothing to draw; without the module the
+    // pane says so in the chart's place.
+    if (m_active && WantShown() && (m_chart ? !m_chart->Data().lines.empty() : m_missing != nullptr)) {
         const int whole = view.height() + m_inset;
         inset
             = std::clamp(m_height, std::min(kMinimumHeight, whole / 2), std::max(kMinimumHeight, whole - kViewMinimum));
@@ -295,7 +351,7 @@ void ChartPane::scheduleFollowCaret()
 void ChartPane::followCaret()
 {
     m_followPending = false;
-    if (!m_active)
+    if (!m_active || !m_chart)
         return;
     const std::vector<int> starts = m_form.QelRichEdit1->Document().LineStarts();
     const int caret = m_form.QelRichEdit1->CaretPosition();
@@ -310,8 +366,10 @@ ShownPicture ChartPane::picture() const
     // An element in a page, not a document of its own.
     const qsizetype start = svg.indexOf("<svg");
     picture.svg = svg.mid(start < 0 ? 0 : start).toStdString();
-    picture.paint = [chart = QPointer<SeasonChart>(m_chart)](QPainter& painter, const QRectF& area) {
-        if (!chart)
+    picture.paint = [widget = QPointer<QWidget>(m_chartWidget), chart = m_chart](
+                        QPainter& painter, const QRectF& area) {
+        // The view goes with its widget.
+        if (!widget)
             return;
         // The page's width, and the chart's own proportions.
         const double height = std::min(area.height(), area.width() * kPictureSize.height() / kPictureSize.width());
@@ -351,7 +409,7 @@ bool ChartPane::write(const std::string& path, Format format, QSize size) const
         return written;
     Guarded([&] {
         if (size.isEmpty())
-            size = m_chart->size();
+            size = m_chartWidget->size();
         QByteArray data;
         if (format == Format::Svg) {
             data = m_chart->Svg(size);

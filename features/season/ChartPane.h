@@ -13,7 +13,8 @@ class QAction;
 class QListWidget;
 class QListWidgetItem;
 class QTabBar;
-class SeasonChart;
+class QLabel;
+class SeasonChartView;
 class SeasonStandings;
 class TForm1;
 
@@ -30,15 +31,22 @@ class TForm1;
 // - When a file is shown again the pane goes and the view has its place back.
 //
 // Owned by the form; attach it once the form and the standings exist.
-// The pane's controls are made the first time standings are shown.
+// The pane's controls are made the first time standings are shown, and the
+// chart module is loaded then; without it the pane says that charts are not
+// installed, and the standings work as before.
 class ChartPane final : public QWidget {
     Q_OBJECT
 public:
     ChartPane(TForm1& form, SeasonStandings& standings);
 
-    SeasonChart& Chart() const { return *m_chart; }
+    // The chart, its legend and its tabs; only while HasChart().
+    bool HasChart() const { return m_chart != nullptr; }
+    SeasonChartView& Chart() const { return *m_chart; }
     QListWidget& Legend() const { return *m_legend; }
     QTabBar& Tabs() const { return *m_tabs; }
+    // What the pane says in the chart's place when the module is missing;
+    // null otherwise.
+    QLabel* MissingNote() const { return m_missing; }
     QAction* ShowAction() const { return m_showAction; }
     QAction* SavePngAction() const { return m_savePng; }
     QAction* SaveSvgAction() const { return m_saveSvg; }
@@ -98,7 +106,9 @@ private:
     SeasonStandings& m_standings;
     QWidget* m_handle = nullptr;
     QTabBar* m_tabs = nullptr;
-    SeasonChart* m_chart = nullptr;
+    SeasonChartView* m_chart = nullptr;
+    QWidget* m_chartWidget = nullptr;
+    QLabel* m_missing = nullptr;
     QListWidget* m_legend = nullptr;
     QAction* m_showAction = nullptr;
     QAction* m_savePng = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/widgets/LaidOutLine.h"
 
 #include "platform/core/Unicode.h"
+#include "platform/widgets/EmojiFace.h"
 
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -12,23 +13,6 @@
 #include <cmath>
 
 namespace {
-
-// The face fontconfig gives emoji, when one is installed that draws them.
-// Left to the fallback of each character, an emoji and its skin tone can
-// land in two faces, and a joiner sequence falls apart.
-const QString& emojiFamily()
-{
-    static const QString family = [] {
-        const QString found = QFontInfo(QFont(QStringLiteral("emoji"))).family();
-        return QRawFont::fromFont(QFont(found)).supportsCharacter(U'\U0001F600') ? found : QString();
-    }();
-    return family;
-}
-
-bool isEmojiCluster(std::u32string_view cluster)
-{
-    return std::any_of(cluster.begin(), cluster.end(), IsEmojiPresentation);
-}
 
 // The horizontal stretches the glyphs of `from`..`from + length` (units of
 // the line's text) cover, merged where they touch, left to right.
@@ -156,9 +140,9 @@ LaidOutLine::LaidOutLine(std::u32string_view characters, const QFont& font, QPai
                 text.append(ToQString(Composed(cluster)));
                 part->units.insert(part->units.end(), cluster.size(), unit);
             }
-            if (!emojiFamily().isEmpty() && isEmojiCluster(cluster)) {
+            if (!EmojiFamily().isEmpty() && IsEmojiCluster(cluster)) {
                 QTextCharFormat emoji;
-                emoji.setFontFamilies({emojiFamily()});
+                emoji.setFontFamilies({EmojiFamily()});
                 if (!ranges.isEmpty() && ranges.back().format == emoji
                     && ranges.back().start + ranges.back().length == unit)
                     ranges.back().length = static_cast<int>(text.size()) - ranges.back().start;

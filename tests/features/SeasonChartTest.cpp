@@ -2,11 +2,10 @@
 // its saved state, the legend, hover and the table's highlight, live
 // updates, and the saved pictures.
 
-#include "features/season/SeasonChart.h"
-
 #include "controls/QelRichEdit.h"
 #include "features/export/ResultsExport.h"
 #include "features/follow/FileFollower.h"
+#include "features/season/ChartModule.h"
 #include "features/season/ChartPane.h"
 #include "features/season/SeasonStandings.h"
 #include "platform/widgets/Question.h"
@@ -16,14 +15,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsTextItem>
 #include <QImage>
+#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QValueAxis>
+#include <memory>
 
 namespace {
 
@@ -42,8 +45,37 @@ std::uint32_t dword(const SettingsValue* value)
     return n;
 }
 
+// The module as the build makes it; the program looks beside itself.
+void UseBuiltModule()
+{
+    SetChartModuleFolders({QStringLiteral(RANQOR_CHART_MODULE_DIR)});
+}
+
+// The chart module draws with Qt Charts: a chart is one of its views.
+QChartView& ViewOf(SeasonChartView& chart)
+{
+    auto* view = qobject_cast<QChartView*>(chart.Widget());
+    EXPECT_NE(view, nullptr);
+    return *view;
+}
+
+// The series drawn for a competitor, named by their key; null when not shown.
+QLineSeries* SeriesOf(SeasonChartView& chart, const std::string& key)
+{
+    for (QAbstractSeries* series : ViewOf(chart).chart()->series())
+        if (series->objectName() == QString::fromStdString(key))
+            return qobject_cast<QLineSeries*>(series);
+    return nullptr;
+}
+
 class SeasonChartTest : public SettingsFixture {
 protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        UseBuiltModule();
+    }
+
     std::string Season()
     {
         if (m_season.empty()) {
@@ -158,6 +190,36 @@ TEST_F(SeasonChartTest, PaneTakesTheViewsBottomAndGivesItBackExactlyForAFile)
     EXPECT_EQ(View().geometry(), asPlaced);
 }
 
+// A start without the chart module: the standings are shown as ever, and the
+// pane says what is missing where the chart would be.
+TEST_F(SeasonChartTest, WithoutTheModuleStandingsWorkAndSayChartsAreNotInstalled)
+{
+    SetChartModuleFolders({QString::fromStdString(tmp.MakeDir("no-module"))});
+    StartWindow();
+    ShowStandings();
+    EXPECT_NE(View().Document().Text().find(U"Bob"), std::u32string::npos);
+    EXPECT_FALSE(pane->HasChart());
+    ASSERT_NE(pane->MissingNote(), nullptr);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(pane->MissingNote()->isVisible());
+    EXPECT_EQ(pane->MissingNote()->text(), QStringLiteral("Charts are not installed."));
+    // The caret moving over the table and an export go on without a chart.
+    Input::Click(View().viewport(), View().CharacterRect(0).center());
+    Settle();
+    const std::string html = tmp.Path("standings.html");
+    ASSERT_TRUE(exporter->Export({html, ResultsExport::Format::Html}));
+    QFile page(QString::fromStdString(html));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray written = page.readAll();
+    EXPECT_TRUE(written.contains("Bob"));
+    EXPECT_FALSE(written.contains("<svg"));
+    // Hiding the pane gives the view its place back.
+    pane->SetWantShown(false);
+    Settle();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(SeasonChartTest, ShowChartChoiceAndHeightSurviveARestart)
 {
     StartWindow();
@@ -196,15 +258,16 @@ TEST_F(SeasonChartTest, LegendAddsAndRemovesLinesAndTheirHoverDimsTheOthers)
 {
     StartWindow();
     ShowStandings();
-    SeasonChart& chart = pane->Chart();
+    SeasonChartView& chart = pane->Chart();
+    QChartView& view = ViewOf(chart);
     EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy", "dee"}));
     EXPECT_EQ(pane->Legend().count(), 4);
 
     ClickLegend("cy");
-    EXPECT_EQ(chart.SeriesOf("cy"), nullptr);
+    EXPECT_EQ(SeriesOf(chart, "cy"), nullptr);
     EXPECT_EQ(pane->Legend().item(2)->checkState(), Qt::Unchecked);
     ClickLegend("cy");
-    ASSERT_NE(chart.SeriesOf("cy"), nullptr);
+    ASSERT_NE(SeriesOf(chart, "cy"), nullptr);
     EXPECT_EQ(pane->Legend().item(2)->checkState(), Qt::Checked);
 
     // The pointer over a legend entry: that line forward, the others faint.
@@ -212,40 +275,41 @@ TEST_F(SeasonChartTest, LegendAddsAndRemovesLinesAndTheirHoverDimsTheOthers)
     Input::Send(legend.viewport(), QEvent::MouseMove, legend.visualItemRect(legend.item(0)).center(), Qt::NoButton);
     Settle();
     EXPECT_EQ(chart.Hovered(), std::optional<std::string>("bob"));
-    EXPECT_EQ(chart.SeriesOf("bob")->pen().color().alpha(), 255);
-    EXPECT_LT(chart.SeriesOf("ann")->pen().color().alpha(), 100);
-    EXPECT_EQ(chart.chart()->series().back(), chart.SeriesOf("bob"));
+    EXPECT_EQ(SeriesOf(chart, "bob")->pen().color().alpha(), 255);
+    EXPECT_LT(SeriesOf(chart, "ann")->pen().color().alpha(), 100);
+    EXPECT_EQ(view.chart()->series().back(), SeriesOf(chart, "bob"));
     // Removing the line under the pointer leaves nothing dimmed.
     ClickLegend("bob");
-    EXPECT_EQ(chart.SeriesOf("bob"), nullptr);
-    EXPECT_EQ(chart.SeriesOf("ann")->pen().color().alpha(), 255);
+    EXPECT_EQ(SeriesOf(chart, "bob"), nullptr);
+    EXPECT_EQ(SeriesOf(chart, "ann")->pen().color().alpha(), 255);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(legend.viewport(), &leave);
     Settle();
     EXPECT_EQ(chart.Hovered(), std::nullopt);
-    EXPECT_EQ(chart.SeriesOf("ann")->pen().color().alpha(), 255);
+    EXPECT_EQ(SeriesOf(chart, "ann")->pen().color().alpha(), 255);
 }
 
 TEST_F(SeasonChartTest, PointerOnALineDimsTheOthers)
 {
     StartWindow();
     ShowStandings();
-    SeasonChart& chart = pane->Chart();
-    QLineSeries* ann = chart.SeriesOf("ann");
+    SeasonChartView& chart = pane->Chart();
+    QChartView& view = ViewOf(chart);
+    QLineSeries* ann = SeriesOf(chart, "ann");
     ASSERT_NE(ann, nullptr);
     // Ann's line half way between the first two races, in the view's pixels.
     const QPointF between = (ann->at(0) + ann->at(1)) / 2;
-    const QPoint at = chart.mapFromScene(chart.chart()->mapToPosition(between, ann));
-    Input::Send(chart.viewport(), QEvent::MouseMove, at + QPoint(0, 30), Qt::NoButton);
-    Input::Send(chart.viewport(), QEvent::MouseMove, at, Qt::NoButton);
+    const QPoint at = view.mapFromScene(view.chart()->mapToPosition(between, ann));
+    Input::Send(view.viewport(), QEvent::MouseMove, at + QPoint(0, 30), Qt::NoButton);
+    Input::Send(view.viewport(), QEvent::MouseMove, at, Qt::NoButton);
     Settle();
     EXPECT_EQ(chart.Hovered(), std::optional<std::string>("ann"));
-    EXPECT_LT(chart.SeriesOf("bob")->pen().color().alpha(), 100);
+    EXPECT_LT(SeriesOf(chart, "bob")->pen().color().alpha(), 100);
     // Off every line, at the chart's corner.
-    Input::Send(chart.viewport(), QEvent::MouseMove, QPoint(3, 3), Qt::NoButton);
+    Input::Send(view.viewport(), QEvent::MouseMove, QPoint(3, 3), Qt::NoButton);
     Settle();
     EXPECT_EQ(chart.Hovered(), std::nullopt);
-    EXPECT_EQ(chart.SeriesOf("bob")->pen().color().alpha(), 255);
+    EXPECT_EQ(SeriesOf(chart, "bob")->pen().color().alpha(), 255);
 }
 
 TEST_F(SeasonChartTest, CaretOnATableRowHighlightsThatCompetitor)
@@ -259,7 +323,7 @@ TEST_F(SeasonChartTest, CaretOnATableRowHighlightsThatCompetitor)
     Input::Click(View().viewport(), View().CharacterRect(static_cast<int>(cy)).center());
     Settle();
     EXPECT_EQ(pane->Chart().Highlighted(), std::optional<std::string>("cy"));
-    EXPECT_GT(pane->Chart().SeriesOf("cy")->pen().widthF(), pane->Chart().SeriesOf("bob")->pen().widthF());
+    EXPECT_GT(SeriesOf(pane->Chart(), "cy")->pen().widthF(), SeriesOf(pane->Chart(), "bob")->pen().widthF());
     // A line that is no row: nobody.
     Input::Click(View().viewport(), View().CharacterRect(0).center());
     Settle();
@@ -270,9 +334,10 @@ TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)
 {
     StartWindow();
     ShowStandings();
-    SeasonChart& chart = pane->Chart();
-    EXPECT_EQ(chart.accessibleName(), QStringLiteral("Season chart"));
-    EXPECT_EQ(chart.accessibleDescription().toStdString(),
+    SeasonChartView& chart = pane->Chart();
+    QChartView& view = ViewOf(chart);
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("Season chart"));
+    EXPECT_EQ(view.accessibleDescription().toStdString(),
         "Points after 3 races: Bob leads with 68, Ann second with 58, Cy third with 18");
     ClickLegend("dee"); // the user's choice outlives the update
     const int before = shown;
@@ -282,13 +347,13 @@ TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)
     ASSERT_EQ(chart.Data().races.size(), 4u);
     EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy"}));
     for (const std::string& key : chart.ShownKeys())
-        EXPECT_EQ(chart.SeriesOf(key)->count(), 4) << key;
-    EXPECT_EQ(chart.accessibleDescription().toStdString(),
+        EXPECT_EQ(SeriesOf(chart, key)->count(), 4) << key;
+    EXPECT_EQ(view.accessibleDescription().toStdString(),
         "Points after 4 races: Bob leads with 86, Ann second with 73, Cy third with 43");
 
     pane->Tabs().setCurrentIndex(1);
     EXPECT_EQ(chart.Kind(), ChartKind::Positions);
-    EXPECT_EQ(chart.accessibleDescription().toStdString(), "Positions after 4 races: Bob leads, Ann second, Cy third");
+    EXPECT_EQ(view.accessibleDescription().toStdString(), "Positions after 4 races: Bob leads, Ann second, Cy third");
 }
 
 TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
@@ -390,7 +455,7 @@ TEST_F(SeasonChartTest, OutsideTextIsShownAsTheCharactersItHas)
     ShowStandings();
 
     QStringList shownTexts;
-    for (QGraphicsItem* item : pane->Chart().scene()->items())
+    for (QGraphicsItem* item : ViewOf(pane->Chart()).scene()->items())
         if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
             shownTexts << text->toPlainText();
     EXPECT_TRUE(shownTexts.contains(QStringLiteral("<u>r4"))) << shownTexts.join(QLatin1Char('|')).toStdString();
@@ -419,32 +484,79 @@ TEST_F(SeasonChartTest, OutsideTextIsShownAsTheCharactersItHas)
 // The points axis counts in round steps with room for every label at the
 // chart's height (a label with less than a line of text to itself is drawn
 // as "…"), and fitting it again, as every resize does, keeps its top.
-TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
+// One competitor leading three races with these totals.
+ChartData OneLine(const std::u32string& name, std::vector<int> totals)
 {
     ChartData data;
     data.races = {"r1", "r2", "r3"};
     ChartLine line;
     line.key = "ann";
-    line.name = U"Ann";
-    line.markup = U"Ann";
+    line.name = name;
+    line.markup = name;
     line.position = 1;
-    line.after = {ChartPoint {25, 1}, ChartPoint {50, 1}, ChartPoint {107, 1}};
-    line.results.resize(3);
+    for (const int total : totals)
+        line.after.push_back(ChartPoint {total, 1});
+    line.results.resize(totals.size());
     data.lines.push_back(line);
+    return data;
+}
 
-    SeasonChart chart;
-    chart.SetData(data, true);
+// A chart made by the module as the build makes it, owned by the caller.
+std::unique_ptr<QWidget> MadeChart(SeasonChartView*& chart)
+{
+    UseBuiltModule();
+    SeasonChartModule* module = ChartModule();
+    EXPECT_NE(module, nullptr) << "the chart module is not in " << RANQOR_CHART_MODULE_DIR;
+    chart = module ? module->CreateChart(nullptr) : nullptr;
+    return std::unique_ptr<QWidget>(chart ? chart->Widget() : nullptr);
+}
+
+TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
+{
+    SeasonChartView* made = nullptr;
+    const std::unique_ptr<QWidget> owner = MadeChart(made);
+    ASSERT_NE(made, nullptr);
+    SeasonChartView& chart = *made;
+    QChartView& view = ViewOf(chart);
+    chart.SetData(OneLine(U"Ann", {25, 50, 107}), true);
     for (const int height : {150, 240, 150, 400}) {
         SCOPED_TRACE(height);
-        chart.resize(400, height);
-        chart.show();
+        view.resize(400, height);
+        view.show();
         QApplication::processEvents();
-        const auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).value(0));
+        const auto* axis = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Vertical).value(0));
         ASSERT_NE(axis, nullptr);
         const int rows = (height - 50) / 24;
         EXPECT_GE(axis->max(), 107);
         EXPECT_LE(axis->max() / axis->tickInterval(), rows);
         EXPECT_LT(axis->max() - axis->tickInterval(), 107) << "no step more than the totals need";
+    }
+}
+
+// An emoji with its skin tone is one picture: the saved chart keeps the two
+// characters in one piece of text, for the emoji face to draw whole, as the
+// chart on paper and on screen does.
+TEST(SeasonChartText, AnEmojiWithItsSkinToneStaysOnePieceOfText)
+{
+    SeasonChartView* made = nullptr;
+    const std::unique_ptr<QWidget> owner = MadeChart(made);
+    ASSERT_NE(made, nullptr);
+    made->SetData(OneLine(U"Ann \U0001F44D\U0001F3FD", {25, 50, 75}), true);
+    const QString thumb = QString::fromUcs4(U"\U0001F44D");
+    const QString tone = QString::fromUcs4(U"\U0001F3FD");
+    const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    // The points chart names Ann in its legend, the positions chart at her
+    // line's end.
+    for (const ChartKind kind : {ChartKind::Points, ChartKind::Positions}) {
+        SCOPED_TRACE(kind == ChartKind::Points ? "points" : "positions");
+        made->SetKind(kind);
+        int whole = 0;
+        for (const QRegularExpressionMatch& piece : text.globalMatch(QString::fromUtf8(made->Svg(QSize(960, 480))))) {
+            const QString content = piece.captured(1);
+            EXPECT_EQ(content.contains(thumb), content.contains(tone)) << content.toStdString();
+            whole += content.contains(thumb + tone);
+        }
+        EXPECT_GT(whole, 0) << "Ann is named with her emoji";
     }
 }
 

@@ -1,6 +1,7 @@
-#include "features/season/SeasonChart.h"
+#include "features/season/chart/SeasonChart.h"
 
 #include "platform/core/Unicode.h"
+#include "platform/widgets/EmojiFace.h"
 
 #include <QBuffer>
 #include <QCategoryAxis>
@@ -8,7 +9,7 @@
 #include <QEvent>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHelpEvent>
 #include <QLegend>
 #include <QLineF>
@@ -44,10 +45,12 @@ constexpr double kHoverDistance = 5; // how near a line the pointer finds it, in
 
 // Qt Charts lays out titles, axis labels and legend entries as rich text:
 // every text from outside (names, race file names) goes there escaped, so
-// that it shows the characters it has and never loads what a tag names.
+// that it shows the characters it has and never loads what a tag names, with
+// its emoji in the emoji face, so that a skin tone stays with its emoji on
+// screen, on paper and in a saved picture.
 QString richSafe(const QString& text)
 {
-    return text.toHtmlEscaped();
+    return EmojiRichText(FromQString(text));
 }
 
 QString richSafe(const std::string& utf8)
@@ -245,6 +248,8 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
         const QString name = ToQString(line.name);
         // The legend shows the series' name.
         s->setName(richSafe(name));
+        // Found by its key from outside the module.
+        s->setObjectName(QString::fromStdString(line.key));
         QPointF last;
         for (std::size_t race = 0; race < line.after.size(); ++race) {
             if (!line.after[race])
@@ -257,9 +262,11 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
         if (kind == ChartKind::Positions) {
             s->setPointsVisible(true);
             s->setMarkerSize(7);
-            // A plain text item: the name as it is.
-            auto* tag = new QGraphicsSimpleTextItem(name, &chart);
-            tag->setBrush(qcolor(colors[index]));
+            // The name as the characters it has, its emoji drawn whole.
+            auto* tag = new QGraphicsTextItem(&chart);
+            tag->document()->setDocumentMargin(0);
+            tag->setHtml(richSafe(name));
+            tag->setDefaultTextColor(qcolor(colors[index]));
             tag->setData(kNameTag, true);
             tag->setData(kNamePoint, last);
             tag->setData(kNameKey, QString::fromStdString(line.key));
@@ -354,7 +361,8 @@ void SeasonChart::SetData(ChartData data, bool firstLines)
         m_hovered.reset();
     m_hasData = true;
     rebuild();
-    emit LinesChanged();
+    if (m_onLinesChanged)
+        m_onLinesChanged();
 }
 
 void SeasonChart::Clear()
@@ -382,7 +390,8 @@ void SeasonChart::SetLineShown(const std::string& key, bool shown)
     else
         m_shown.erase(key);
     rebuild();
-    emit LinesChanged();
+    if (m_onLinesChanged)
+        m_onLinesChanged();
 }
 
 void SeasonChart::SetShownKeys(const std::vector<std::string>& keys)
@@ -392,7 +401,8 @@ void SeasonChart::SetShownKeys(const std::vector<std::string>& keys)
         return;
     m_shown = std::move(shown);
     rebuild();
-    emit LinesChanged();
+    if (m_onLinesChanged)
+        m_onLinesChanged();
 }
 
 std::vector<std::string> SeasonChart::ShownKeys() const
@@ -411,7 +421,6 @@ void SeasonChart::SetHovered(const std::optional<std::string>& key)
     if (key)
         bringForward(*key);
     restyle();
-    emit HoveredChanged();
 }
 
 void SeasonChart::SetHighlighted(const std::optional<std::string>& key)
@@ -600,7 +609,7 @@ QByteArray SeasonChart::Svg(QSize size) const
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     // Written into the file as it is given: escaped, it stays text.
-    generator.setTitle(richSafe(ChartSummary(m_data, m_kind)));
+    generator.setTitle(QString::fromStdString(ChartSummary(m_data, m_kind)).toHtmlEscaped());
     QPainter painter(&generator);
     paintChart(painter, QRectF(QPointF(0, 0), size), size, m_data, m_shown, m_kind);
     painter.end();
