@@ -353,6 +353,12 @@ std::string StandingsHistory::tieText(
         + " to " + std::to_string(placeCount(placesB, place)) + " (" + both + ")";
 }
 
+bool StandingsHistory::Ranks(const SeasonOptions& options) const
+{
+    return options.points.name == m_rules.points.name && options.points.points == m_rules.points.points
+        && options.points.linear == m_rules.points.linear && options.best == m_rules.best && options.by == m_rules.by;
+}
+
 Standings StandingsHistory::StandingsAfter(int races) const
 {
     const std::size_t count = races > 0 ? std::min(Races(), static_cast<std::size_t>(races)) : Races();

@@ -46,6 +46,9 @@ public:
     std::size_t Competitors() const { return m_keys.size(); }
     const std::string& KeyOf(std::uint32_t competitor) const;
     const SeasonOptions& Rules() const { return m_rules; }
+    // True when `options` rank as these rules do, whatever race they stop
+    // after: their table after any race is then a look-up here.
+    bool Ranks(const SeasonOptions& options) const;
 
     // The standings after the first `races` races; 0 or more than there are: all.
     Standings StandingsAfter(int races) const;

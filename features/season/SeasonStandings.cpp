@@ -11,6 +11,7 @@
 #include "platform/widgets/StatusBar.h"
 #include "results/NameMarkup.h"
 #include "season/StandingsFormats.h"
+#include "season/StandingsHistory.h"
 #include "window/Main.h"
 
 #include <QAction>
@@ -317,6 +318,14 @@ void SeasonStandings::SetOptions(const SeasonOptions& options)
 {
     m_options = options;
     syncMenu();
+    const std::shared_ptr<const StandingsHistory> history = m_standings.history;
+    if (m_shown && !IsBusy() && !m_rereadAfter && m_season && history && history->Ranks(options)) {
+        // Another race of the same ranking: the history shown holds its
+        // table already, so there is nothing to compute.
+        m_why = Why::Options;
+        Guarded([&] { display(SeasonResult {m_season, history->StandingsAfter(options.after), options, {}}); });
+        return;
+    }
     if (m_shown || IsBusy())
         start(Why::Options, m_rereadAfter || !m_season);
 }

@@ -1,5 +1,7 @@
 #include "features/season/SeasonWorker.h"
 
+#include "season/StandingsHistory.h"
+
 #include <QThread>
 #include <exception>
 #include <mutex>
@@ -22,9 +24,12 @@ SeasonResult ComputeSeasonRun(SeasonRun& run)
                 season = std::make_shared<const SeasonData>(std::move(*read));
         }
         if (season && !run.cancel) {
-            result.standings = ComputeStandings(*season, run.options);
-            if (!run.cancel)
-                result.season = std::move(season);
+            // The history stops part-way when the run is superseded.
+            if (const auto history = StandingsHistory::Compute(*season, run.options, &run.cancel)) {
+                result.standings = history->StandingsAfter(run.options.after);
+                if (!run.cancel)
+                    result.season = std::move(season);
+            }
         }
     } catch (const std::exception& e) {
         result.error = e.what();

@@ -54,5 +54,7 @@ void ReportError(const std::exception& error)
     ShellIcons::PrepareTheme();
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), ShownReportText(text),
         QMessageBox::Ok, QApplication::activeWindow());
+    // Messages quote file and competitor names, which are never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }

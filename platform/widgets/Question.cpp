@@ -23,6 +23,7 @@ bool AskYesNo(const std::string& text)
     ShellIcons::PrepareTheme();
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), QString::fromStdString(text),
         QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // it quotes file names
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

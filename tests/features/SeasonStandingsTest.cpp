@@ -347,7 +347,10 @@ TEST_F(SeasonStandingsTest, AltLeftAndAltRightStepTheRace)
         const bool moves = step.after != standings->Options().after;
         Press(step.key, Qt::AltModifier);
         if (moves) {
-            ASSERT_TRUE(WaitFor([&] { return shown > before; }));
+            // The table after another race is a look-up in the history
+            // shown: there at once, with nothing left to compute.
+            EXPECT_GT(shown, before);
+            EXPECT_FALSE(standings->IsBusy());
         }
         EXPECT_EQ(standings->Options().after, step.after);
         EXPECT_EQ(lastOptions.after, step.after);

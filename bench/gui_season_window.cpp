@@ -1,0 +1,165 @@
+// The standings of a long season in the whole window, as a person meets
+// them: from Ctrl+T to the table painted, each step of Alt+Left to the
+// table after the race before painted, and from a new race file's close to
+// the table painted again. A season of 2,000 races of 60 records, with the
+// window's features (the chart below the table among them).
+//
+//   bench_gui_season_window [--races N] [--steps N]
+//
+// Runs on the offscreen platform unless a display is given.
+
+#include "app/Extensions.h"
+#include "controls/QelRichEdit.h"
+#include "features/season/SeasonStandings.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/ErrorReport.h"
+#include "window/Main.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int intArg(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+void writeRace(const std::filesystem::path& folder, int race, int records)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "race%04d.csv", race);
+    std::ofstream out(folder / name, std::ios::binary);
+    // The field's order turns with each race, so the table changes.
+    for (int place = 1; place <= records; ++place) {
+        const int who = (place * 7 + race * 13) % (records + 20);
+        out << place << ',' << 3600000 + place * 1500 << ",C" << who << ",$F00Rider$z N\xC3\xBA" << who << "\r\n";
+    }
+}
+
+// Counts the view's paints: the clock stops at the first paint after a
+// table was shown.
+class PaintClock final : public QObject {
+public:
+    explicit PaintClock(QWidget& viewport) { viewport.installEventFilter(this); }
+    bool armed = false;
+    qint64 paintedMs = -1;
+    QElapsedTimer clock;
+    QEventLoop* loop = nullptr;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && armed && paintedMs < 0) {
+            // Noted once this paint is done.
+            QTimer::singleShot(0, this, [this] {
+                paintedMs = clock.nsecsElapsed() / 1000;
+                if (loop)
+                    loop->quit();
+            });
+            armed = false;
+        }
+        return false;
+    }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int races = intArg(argc, argv, "--races", 2000);
+    const int steps = intArg(argc, argv, "--steps", 20);
+    constexpr int kRecords = 60;
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir home;
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
+    QTemporaryDir season;
+    const std::filesystem::path folder = season.path().toStdString();
+    for (int race = 1; race <= races; ++race)
+        writeRace(folder, race, kRecords);
+    if (chdir(folder.c_str()) != 0)
+        return 1;
+
+    // A table wider than the view's capacity is said in a box, which would
+    // wait for a person here: it is noted instead.
+    std::string said;
+    SetErrorReporter([&](const std::string& text) { said = text; });
+    Application.Initialize();
+    Application.SetTitle("Ranqor");
+    Application.CreateForm(Form1);
+    AttachExtensions(*Form1);
+    auto* standings = Form1->findChild<SeasonStandings*>();
+    if (!standings)
+        return 1;
+    Form1->show();
+    QApplication::processEvents();
+
+    PaintClock paints(*Form1->QelRichEdit1->viewport());
+    int shown = 0;
+    QObject::connect(standings, &SeasonStandings::StandingsShown, [&] {
+        ++shown;
+        paints.armed = true;
+    });
+    // Runs `act` and waits for the table it brings to be painted; ms, or -1.
+    auto timed = [&](const std::function<void()>& act) -> double {
+        paints.paintedMs = -1;
+        paints.armed = false;
+        QEventLoop loop;
+        paints.loop = &loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        paints.clock.start();
+        act();
+        if (paints.paintedMs < 0)
+            loop.exec();
+        paints.loop = nullptr;
+        return paints.paintedMs < 0 ? -1 : paints.paintedMs / 1000.0;
+    };
+
+    const double show = timed([&] { standings->Show(); });
+    std::printf("%d races of %d records (platform %s)\n", races, kRecords, qPrintable(QGuiApplication::platformName()));
+    std::printf("Ctrl+T to the table painted: %.1f ms%s%s\n", show, said.empty() ? "" : "; said: ", said.c_str());
+
+    std::vector<double> stepTimes;
+    for (int i = 0; i < steps; ++i)
+        stepTimes.push_back(timed([&] { standings->StepAfter(-1); }));
+    std::printf("Alt+Left to the table painted, %d steps: median %.2f ms, worst %.2f ms (target < 16 ms)\n", steps,
+        median(stepTimes), *std::max_element(stepTimes.begin(), stepTimes.end()));
+    timed([&] {
+        SeasonOptions all = standings->Options();
+        all.after = 0;
+        standings->SetOptions(all);
+    });
+
+    const double added = timed([&] { writeRace(folder, races + 1, kRecords); });
+    std::printf("a new race file's close to the table painted: %.1f ms (of which the folder's writes settle %d ms "
+                "after a close)\n",
+        added, SeasonStandings::kQuietAfterCloseMs);
+    delete Form1;
+    return show < 0 || added < 0 ? 1 : 0;
+}
