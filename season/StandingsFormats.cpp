@@ -215,6 +215,7 @@ void writeStandings(RichEditDocument& view, const Standings& standings, const St
     const std::vector<std::string> numberHeads {"Pts", "Starts", "Wins", "Podiums", "Best"};
     // Every cell first, so that each column takes its widest.
     std::vector<std::vector<std::string>> numbers;
+    numbers.reserve(standings.rows.size());
     std::vector<std::string> positions, changes;
     int positionWidth = 3, changeWidth = hasPrevious ? 3 : 0, nameWidth = 4;
     std::vector<int> numberWidths;
@@ -225,8 +226,11 @@ void writeStandings(RichEditDocument& view, const Standings& standings, const St
     for (const StandingsRow& row : standings.rows) {
         positions.push_back(std::to_string(row.position));
         changes.push_back(changeCell(row, hasPrevious));
-        std::vector<std::string> line {std::to_string(row.points), std::to_string(row.starts), std::to_string(row.wins),
-            std::to_string(row.podiums), optionalNumber(row.best, "")};
+        std::vector<std::string> line;
+        line.reserve(numberHeads.size() + standings.races.size());
+        line.insert(line.end(),
+            {std::to_string(row.points), std::to_string(row.starts), std::to_string(row.wins),
+                std::to_string(row.podiums), optionalNumber(row.best, "")});
         for (const std::optional<RaceResult>& result : row.results)
             line.push_back(raceCell(result));
         for (std::size_t c = 0; c < line.size(); ++c)
