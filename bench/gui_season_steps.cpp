@@ -11,6 +11,7 @@
 // The requests come 33 ms apart, as a key held down repeats; each steps the
 // table one race back from the season already read, as Alt+Left does.
 
+#include "BenchSeason.h"
 #include "features/season/SeasonWorker.h"
 
 #include <QCoreApplication>
@@ -33,21 +34,6 @@ constexpr int kRaces = 2000;
 constexpr int kRecords = 60;
 constexpr int kSteps = 20;
 constexpr int kStepMs = 33;
-
-void writeSeason(const std::filesystem::path& folder)
-{
-    std::filesystem::create_directories(folder);
-    for (int race = 1; race <= kRaces; ++race) {
-        char name[32];
-        std::snprintf(name, sizeof name, "race%04d.csv", race);
-        std::ofstream out(folder / name, std::ios::binary);
-        // The field's order turns with each race, so the table changes.
-        for (int place = 1; place <= kRecords; ++place) {
-            const int who = (place * 7 + race * 13) % (kRecords + 20);
-            out << place << ',' << 3600000 + place * 1500 << ",C" << who << ",$F00Rider$z N\xC3\xBA" << who << "\r\n";
-        }
-    }
-}
 
 long peakKiB()
 {
@@ -185,7 +171,7 @@ int main(int argc, char** argv)
     } else {
         folder = fs::temp_directory_path() / ("ranqor-steps-" + std::to_string(getpid()));
     }
-    writeSeason(folder);
+    WriteBenchSeason(folder, kRaces, kRecords);
     Outcome one;
     Outcome rapid;
     const bool ok = runOnce(argv[0], folder.string(), 1, one) && runOnce(argv[0], folder.string(), kSteps, rapid);

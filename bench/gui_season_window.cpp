@@ -8,6 +8,7 @@
 //
 // Runs on the offscreen platform unless a display is given.
 
+#include "BenchSeason.h"
 #include "app/Extensions.h"
 #include "controls/QelRichEdit.h"
 #include "features/season/SeasonStandings.h"
@@ -38,18 +39,6 @@ int intArg(int argc, char** argv, const char* name, int fallback)
         if (std::strcmp(argv[i], name) == 0)
             return std::atoi(argv[i + 1]);
     return fallback;
-}
-
-void writeRace(const std::filesystem::path& folder, int race, int records)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "race%04d.csv", race);
-    std::ofstream out(folder / name, std::ios::binary);
-    // The field's order turns with each race, so the table changes.
-    for (int place = 1; place <= records; ++place) {
-        const int who = (place * 7 + race * 13) % (records + 20);
-        out << place << ',' << 3600000 + place * 1500 << ",C" << who << ",$F00Rider$z N\xC3\xBA" << who << "\r\n";
-    }
 }
 
 // Counts the view's paints: the clock stops at the first paint after a
@@ -101,8 +90,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir season;
     const std::filesystem::path folder = season.path().toStdString();
-    for (int race = 1; race <= races; ++race)
-        writeRace(folder, race, kRecords);
+    WriteBenchSeason(folder, races, kRecords);
     if (chdir(folder.c_str()) != 0)
         return 1;
 
@@ -156,7 +144,7 @@ int main(int argc, char** argv)
         standings->SetOptions(all);
     });
 
-    const double added = timed([&] { writeRace(folder, races + 1, kRecords); });
+    const double added = timed([&] { WriteBenchRace(folder, races + 1, kRecords); });
     std::printf("a new race file's close to the table painted: %.1f ms (of which the folder's writes settle %d ms "
                 "after a close)\n",
         added, SeasonStandings::kQuietAfterCloseMs);
