@@ -102,6 +102,16 @@ std::optional<PointsScheme> ParsePointsScheme(std::string_view text, std::string
     return scheme;
 }
 
+std::string FormatPoints(Points points)
+{
+    return std::to_string(points);
+}
+
+double PointsAsDouble(Points points)
+{
+    return static_cast<double>(points);
+}
+
 std::vector<std::string> PresetSchemeNames()
 {
     std::vector<std::string> names;

@@ -13,6 +13,19 @@
 
 // The championship table of a season.
 
+// A number of points as the tables count them. Whole numbers today; rules
+// with weights and adjustments of halves and quarters count in finer steps.
+// Show points with FormatPoints and chart them with PointsAsDouble, so that
+// no reader depends on how they are kept.
+using Points = int;
+// "90", "72.5", "1.25": the decimals the value needs, none when whole.
+std::string FormatPoints(Points points);
+double PointsAsDouble(Points points);
+
+// Where a row stands in the championship while races are still to come
+// (known only when the season's rules say how many races are planned).
+enum class Contention { Unknown, Champion, In, Out };
+
 struct PointsScheme {
     std::string name; // "f1", "f1-sprint", "motogp", "motogp-sprint", "indycar", "linear", or the list as typed
     std::vector<int> points; // points for positions 1, 2, ...; empty for "linear"
@@ -34,9 +47,11 @@ struct SeasonOptions {
 };
 
 struct RaceResult {
-    std::optional<int> place; // classified position, or none
-    int points = 0;
+    std::optional<int> place; // classified position (as scored), or none
+    Points points = 0; // as counted: weight and this race's adjustments included
     bool counted = true;
+    bool disqualified = false; // shown as "DSQ"; scores nothing
+    Points adjustment = 0; // the adjustments tied to this race, in `points`
     std::u32string
         time; // an unclassified record's time field (a non-finish marker shows as itself); empty when classified
 };
@@ -105,9 +120,13 @@ struct StandingsRow {
     std::u32string name; // plain name: trimmed, inner spaces one, NFC, not folded
     std::u32string markup; // the name field of the record in the last race they started
     std::u32string field; // the bracket field of that record
-    int points = 0, starts = 0, wins = 0, podiums = 0;
+    Points points = 0;
+    int starts = 0, wins = 0, podiums = 0;
     std::optional<int> best;
     RaceResults results; // one per race of `races`; none: did not start
+    Points adjustment = 0; // the season's adjustments of this row, not tied to a race, in `points`
+    std::optional<Points> max; // the most it can still reach, when the races planned are known
+    Contention contention = Contention::Unknown;
 };
 
 struct RaceSummary {
@@ -120,6 +139,15 @@ class StandingsHistory;
 
 struct Standings {
     std::string folder;
+    // The season's own name from its rules; empty: the caption says "<folder> season".
+    std::string title;
+    // The rules in force in words, one line, e.g. "F1 points · best 6 · 16 races
+    // planned"; empty when the season has no rules of its own. Shown under the
+    // caption and in every export and print.
+    std::string rules;
+    // Lines shown under the table after the ties: the adjustments with their
+    // reasons, and entries of the rules that match nothing. UTF-8.
+    std::vector<std::string> notes;
     int racesInSeason = 0; // races before the cut
     std::vector<RaceSummary> races; // the races counted (after the cut), in order
     std::vector<LeftOutFile> leftOut;

@@ -27,7 +27,7 @@ std::string raceCell(const std::optional<RaceResult>& result)
     if (!result)
         return {};
     const std::string time = ToUtf8(result->time);
-    std::string text = !result->place && IsNonFinishMarker(time) ? time : std::to_string(result->points);
+    std::string text = !result->place && IsNonFinishMarker(time) ? time : FormatPoints(result->points);
     return result->counted ? text : "(" + text + ")";
 }
 
@@ -229,7 +229,7 @@ void writeStandings(RichEditDocument& view, const Standings& standings, const St
         std::vector<std::string> line;
         line.reserve(numberHeads.size() + standings.races.size());
         line.insert(line.end(),
-            {std::to_string(row.points), std::to_string(row.starts), std::to_string(row.wins),
+            {FormatPoints(row.points), std::to_string(row.starts), std::to_string(row.wins),
                 std::to_string(row.podiums), optionalNumber(row.best, "")});
         for (const std::optional<RaceResult>& result : row.results)
             line.push_back(raceCell(result));
@@ -430,7 +430,7 @@ std::string StandingsCsv(const Standings& standings)
     for (const StandingsRow& row : standings.rows) {
         out += std::to_string(row.position) + ",";
         appendCsvText(out, ToUtf8(row.name));
-        out += "," + std::to_string(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins)
+        out += "," + FormatPoints(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins)
             + "," + std::to_string(row.podiums) + "," + optionalNumber(row.best, "") + ","
             + optionalNumber(row.previous, "");
         for (const std::optional<RaceResult>& result : row.results) {
