@@ -43,6 +43,12 @@ std::string plural(int count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The axis draws whole points.
+int wholePoints(Points points)
+{
+    return static_cast<int>(std::clamp<double>(std::round(PointsAsDouble(points)), INT_MIN, INT_MAX));
+}
+
 } // namespace
 
 std::string RaceLabel(const std::string& file)
@@ -76,8 +82,10 @@ ChartData BuildChartData(const Standings& standings, const SeasonOptions&)
         line.results.resize(races);
         for (const RaceResults::Started& started : row.results.StartedRaces()) {
             if (started.race < races)
-                line.results[started.race] = ChartResult {
-                    started.place > 0 ? std::optional(started.place) : std::nullopt, started.points, started.counted};
+                line.results[started.race]
+                    = ChartResult {started.place > 0 ? std::optional(started.place) : std::nullopt,
+                        wholePoints(started.points), started.counted, started.points,
+                        started.place == RaceResults::kDisqualified, started.place != RaceResults::kNotStarted};
         }
     }
 
@@ -97,7 +105,8 @@ ChartData BuildChartData(const Standings& standings, const SeasonOptions&)
     for (std::size_t race = 0; race < races && race < history.Races(); ++race) {
         for (const StandingsHistory::Placing& placing : history.After(race)) {
             if (const std::size_t line = lineOf[placing.competitor]; line != kNoLine)
-                chart.lines[line].after[race] = ChartPoint {placing.points, placing.position};
+                chart.lines[line].after[race]
+                    = ChartPoint {wholePoints(placing.points), placing.position, placing.points};
         }
     }
     return chart;
@@ -199,7 +208,7 @@ std::string ChartSummary(const ChartData& chart, ChartKind kind)
         else
             text += shared ? "shares " + ordinal(line.position) + " place" : ordinal(line.position);
         if (kind == ChartKind::Points && line.after.back())
-            text += " with " + std::to_string(line.after.back()->points);
+            text += " with " + FormatPoints(line.after.back()->exact);
     }
     return text;
 }
@@ -210,12 +219,16 @@ std::string ChartPointText(const ChartData& chart, const ChartLine& line, std::s
     const std::optional<ChartResult>& result = line.results.at(race);
     if (!result)
         text += "did not start";
+    else if (!result->started)
+        text += "did not start, " + PointsWithUnit(result->exact) + " adjusted";
+    else if (result->disqualified)
+        text += "disqualified, " + PointsWithUnit(result->exact);
     else if (!result->place)
-        text += "not classified, 0 points";
+        text += "not classified, " + PointsWithUnit(result->exact);
     else
-        text += "place " + std::to_string(*result->place) + ", " + plural(result->points, "point", "points")
+        text += "place " + std::to_string(*result->place) + ", " + PointsWithUnit(result->exact)
             + (result->counted ? "" : " (not counted)");
     if (const std::optional<ChartPoint>& point = line.after.at(race))
-        text += "\nTotal " + std::to_string(point->points) + ", position " + std::to_string(point->position);
+        text += "\nTotal " + FormatPoints(point->exact) + ", position " + std::to_string(point->position);
     return text;
 }

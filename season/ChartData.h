@@ -12,15 +12,19 @@
 
 // One competitor after one race.
 struct ChartPoint {
-    int points = 0; // the total the standings counted after this race
+    int points = 0; // the total the standings counted after this race, to the nearest whole point
     int position = 0; // the position in the standings after this race
+    Points exact = 0; // the total as counted
 };
 
 // What a competitor did in one race, as the chart tells it.
 struct ChartResult {
     std::optional<int> place; // classified position, or none
-    int points = 0;
+    int points = 0; // to the nearest whole point
     bool counted = true;
+    Points exact = 0; // as counted
+    bool disqualified = false;
+    bool started = true; // false: a result holding only an adjustment
 };
 
 struct ChartLine {

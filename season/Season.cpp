@@ -7,6 +7,7 @@
 #include "results/ResultsFile.h"
 #include "results/ResultsRecord.h"
 #include "season/CompetitorKey.h"
+#include "season/SeasonRules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -452,6 +453,15 @@ std::optional<SeasonData> ReadSeason(const std::string& folder,
             season.races.push_back(std::move(*race));
         else
             season.leftOut.push_back(std::move(std::get<LeftOutFile>(outcome)));
+    }
+    // The season's own rules travel with its races.
+    const std::string rulesPath = FileSystem::Join(folder, kSeasonRulesFile);
+    if (struct stat info {}; ::stat(rulesPath.c_str(), &info) == 0) {
+        std::variant<SeasonRules, std::string> rules = ReadSeasonRules(rulesPath);
+        if (auto* read = std::get_if<SeasonRules>(&rules))
+            season.rules = std::make_shared<const SeasonRules>(std::move(*read));
+        else
+            season.rulesError = std::get<std::string>(rules);
     }
     if (progress)
         progress(found, found);

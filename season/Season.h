@@ -16,6 +16,8 @@
 
 enum class MatchBy { Name, Field };
 
+struct SeasonRules;
+
 // Where a record has no text of a kind (no key, a classified record's time).
 inline constexpr std::uint32_t kNoText = UINT32_MAX;
 
@@ -84,6 +86,11 @@ struct SeasonData {
     std::shared_ptr<SeasonTexts> texts = std::make_shared<SeasonTexts>();
     std::vector<SeasonRace> races; // natural order; left-out files are not among them
     std::vector<LeftOutFile> leftOut; // natural order
+    // The folder's season.toml when it has one that reads well; when it does
+    // not, `rulesError` says why ("season.toml:12:10: ...") and the season
+    // has no standings.
+    std::shared_ptr<const SeasonRules> rules;
+    std::string rulesError;
 
     const std::u32string& Text(std::uint32_t number) const { return texts->TextAt(number); }
     const std::string& Key(std::uint32_t number) const { return texts->KeyAt(number); }

@@ -104,12 +104,28 @@ std::optional<PointsScheme> ParsePointsScheme(std::string_view text, std::string
 
 std::string FormatPoints(Points points)
 {
-    return std::to_string(points);
+    const Points whole = points / kPointsScale;
+    const Points part = points % kPointsScale;
+    // -0.5 has no whole part to carry its sign.
+    std::string text = (points < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+    if (part == 0)
+        return text;
+    const Points hundredths = part < 0 ? -part : part;
+    text += '.';
+    text += static_cast<char>('0' + hundredths / 10);
+    if (hundredths % 10 != 0)
+        text += static_cast<char>('0' + hundredths % 10);
+    return text;
+}
+
+std::string PointsWithUnit(Points points)
+{
+    return FormatPoints(points) + (points == kPointsScale ? " point" : " points");
 }
 
 double PointsAsDouble(Points points)
 {
-    return static_cast<double>(points);
+    return static_cast<double>(points) / kPointsScale;
 }
 
 std::vector<std::string> PresetSchemeNames()
@@ -125,7 +141,10 @@ RaceResult RaceResults::Result(const Started& started) const
     RaceResult result;
     if (started.place > 0)
         result.place = started.place;
+    result.disqualified = started.place == kDisqualified;
+    result.started = started.place != kNotStarted;
     result.points = started.points;
+    result.adjustment = started.adjustment;
     result.counted = started.counted;
     if (started.time != kNoText && m_texts)
         result.time = m_texts->TextAt(started.time);

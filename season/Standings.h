@@ -13,14 +13,22 @@
 
 // The championship table of a season.
 
-// A number of points as the tables count them. Whole numbers today; rules
-// with weights and adjustments of halves and quarters count in finer steps.
+// A number of points as the tables count them: in hundredths, so that
+// weights of two decimals and adjustments of halves and quarters stay exact.
 // Show points with FormatPoints and chart them with PointsAsDouble, so that
 // no reader depends on how they are kept.
-using Points = int;
-// "90", "72.5", "1.25": the decimals the value needs, none when whole.
+using Points = std::int64_t;
+inline constexpr Points kPointsScale = 100; // one point
+// "90", "72.5", "1.25", "-5": the decimals the value needs, none when whole.
 std::string FormatPoints(Points points);
 double PointsAsDouble(Points points);
+// "1 point", "72.5 points"
+std::string PointsWithUnit(Points points);
+// Whole points as Points.
+constexpr Points WholePoints(long long points)
+{
+    return points * kPointsScale;
+}
 
 // Where a row stands in the championship while races are still to come
 // (known only when the season's rules say how many races are planned).
@@ -39,11 +47,21 @@ std::optional<PointsScheme> ParsePointsScheme(std::string_view text, std::string
 // The presets' names, f1 first and linear last.
 std::vector<std::string> PresetSchemeNames();
 
+// A split season's block: the best `best` results among its races count.
+struct DropBlock {
+    std::vector<int> races; // race numbers from 1, ascending
+    int best = 0; // 0: all of them
+    bool operator==(const DropBlock&) const = default;
+};
+
 struct SeasonOptions {
     PointsScheme points = *ParsePointsScheme("f1");
-    int best = 0; // count best N results; 0: every race counts
+    int best = 0; // count best N results; 0: every race counts. Not used with `drops`.
     MatchBy by = MatchBy::Name;
     int after = 0; // cut to the first K races; 0 (or more than there are): all
+    // Set by a season's rules file only:
+    std::vector<DropBlock> drops; // races in no block always count
+    int planned = 0; // races planned in the season; 0: not known (no contention)
 };
 
 struct RaceResult {
@@ -52,6 +70,7 @@ struct RaceResult {
     bool counted = true;
     bool disqualified = false; // shown as "DSQ"; scores nothing
     Points adjustment = 0; // the adjustments tied to this race, in `points`
+    bool started = true; // false: a result holding only an adjustment, for a race not started
     std::u32string
         time; // an unclassified record's time field (a non-finish marker shows as itself); empty when classified
 };
@@ -64,11 +83,15 @@ public:
     // A race started, as kept.
     struct Started {
         std::uint32_t race = 0; // from 0
-        std::int32_t place = 0; // 0: not classified
-        std::int32_t points = 0;
+        std::int32_t place = 0; // as scored; kUnclassified, kDisqualified or kNotStarted otherwise
+        Points points = 0;
         bool counted = true;
         std::uint32_t time = kNoText; // an unclassified record's time field in the season's texts
+        Points adjustment = 0;
     };
+    static constexpr std::int32_t kUnclassified = 0;
+    static constexpr std::int32_t kDisqualified = -1;
+    static constexpr std::int32_t kNotStarted = -2; // a result holding only an adjustment
 
     RaceResults() = default;
     RaceResults(std::size_t races, std::shared_ptr<const SeasonTexts> texts)
@@ -137,6 +160,23 @@ struct RaceSummary {
 
 class StandingsHistory;
 
+// An [[adjust]] entry of the season's rules, as the table applied it.
+struct StandingsAdjustment {
+    std::optional<int> race; // its number from 1; none for the season's total or a race not matched
+    std::string who; // UTF-8, as written
+    Points points = 0;
+    bool disqualified = false;
+    std::string reason;
+    bool matched = false; // a record matched `who`, and its race (if any) is known
+};
+
+// A [[race]] entry in force: a race scored by another scheme or weight.
+struct RaceRuleInForce {
+    int race = 0; // from 1; may be past the races in the folder
+    std::string points; // the scheme's name; empty: the season's
+    Points weight = kPointsScale;
+};
+
 struct Standings {
     std::string folder;
     // The season's own name from its rules; empty: the caption says "<folder> season".
@@ -148,6 +188,10 @@ struct Standings {
     // Lines shown under the table after the ties: the adjustments with their
     // reasons, and entries of the rules that match nothing. UTF-8.
     std::vector<std::string> notes;
+    // The rules the table was counted by, and the file's entries for races and adjustments.
+    SeasonOptions options;
+    std::vector<RaceRuleInForce> raceRules;
+    std::vector<StandingsAdjustment> adjustments;
     int racesInSeason = 0; // races before the cut
     std::vector<RaceSummary> races; // the races counted (after the cut), in order
     std::vector<LeftOutFile> leftOut;

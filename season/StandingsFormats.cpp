@@ -27,7 +27,9 @@ std::string raceCell(const std::optional<RaceResult>& result)
     if (!result)
         return {};
     const std::string time = ToUtf8(result->time);
-    std::string text = !result->place && IsNonFinishMarker(time) ? time : FormatPoints(result->points);
+    std::string text = result->disqualified         ? std::string("DSQ")
+        : !result->place && IsNonFinishMarker(time) ? time
+                                                    : FormatPoints(result->points);
     return result->counted ? text : "(" + text + ")";
 }
 
@@ -348,7 +350,69 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
         else
             out += "null";
     };
-    out += "{\"races\": [";
+    // A JSON number with the decimals it needs: 72.5, 90, -1.25.
+    auto points = [&out](Points value) { out += FormatPoints(value); };
+    auto boolean = [&out](bool value) { out += value ? "true" : "false"; };
+    auto text = [&out](std::string_view value) {
+        if (value.empty())
+            out += "null";
+        else
+            AppendJsonString(out, value);
+    };
+    const SeasonOptions& rules = standings.options;
+    out += "{\"title\": ";
+    text(standings.title);
+    out += ",\n \"rules\": {\"points\": ";
+    AppendJsonString(out, rules.points.name);
+    out += ", \"best\": ";
+    number(rules.best);
+    out += ", \"match\": ";
+    out += rules.by == MatchBy::Field ? "\"field\"" : "\"name\"";
+    out += ", \"drops\": [";
+    for (std::size_t b = 0; b < rules.drops.size(); ++b) {
+        out += b ? ", {\"races\": [" : "{\"races\": [";
+        for (std::size_t r = 0; r < rules.drops[b].races.size(); ++r) {
+            if (r)
+                out += ", ";
+            number(rules.drops[b].races[r]);
+        }
+        out += "], \"best\": ";
+        number(rules.drops[b].best);
+        out += '}';
+    }
+    out += "], \"races\": [";
+    for (std::size_t r = 0; r < standings.raceRules.size(); ++r) {
+        const RaceRuleInForce& race = standings.raceRules[r];
+        out += r ? ", {\"race\": " : "{\"race\": ";
+        number(race.race);
+        out += ", \"points\": ";
+        text(race.points);
+        out += ", \"weight\": ";
+        points(race.weight);
+        out += '}';
+    }
+    out += "], \"planned\": ";
+    optional(rules.planned > 0 ? std::optional(rules.planned) : std::nullopt);
+    out += ", \"text\": ";
+    text(standings.rules);
+    out += "},\n \"adjustments\": [";
+    for (std::size_t a = 0; a < standings.adjustments.size(); ++a) {
+        const StandingsAdjustment& adjustment = standings.adjustments[a];
+        out += a ? ",\n  {\"race\": " : "\n  {\"race\": ";
+        optional(adjustment.race);
+        out += ", \"who\": ";
+        AppendJsonString(out, adjustment.who);
+        out += ", \"points\": ";
+        points(adjustment.points);
+        out += ", \"disqualified\": ";
+        boolean(adjustment.disqualified);
+        out += ", \"reason\": ";
+        AppendJsonString(out, adjustment.reason);
+        out += ", \"matched\": ";
+        boolean(adjustment.matched);
+        out += '}';
+    }
+    out += "],\n \"races\": [";
     for (std::size_t r = 0; r < standings.races.size(); ++r) {
         const RaceSummary& race = standings.races[r];
         out += r ? ",\n  {\"file\": " : "\n  {\"file\": ";
@@ -379,7 +443,16 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
         out += ", \"field\": ";
         AppendJsonString(out, row.field);
         out += ", \"points\": ";
-        number(row.points);
+        points(row.points);
+        out += ", \"adjustment\": ";
+        points(row.adjustment);
+        out += ", \"max\": ";
+        if (row.max)
+            points(*row.max);
+        else
+            out += "null";
+        out += ", \"contention\": ";
+        text(ContentionWord(row.contention));
         out += ", \"starts\": ";
         number(row.starts);
         out += ", \"wins\": ";
@@ -403,8 +476,14 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
             out += "{\"place\": ";
             optional(result->place);
             out += ", \"points\": ";
-            number(result->points);
-            out += result->counted ? ", \"counted\": true}" : ", \"counted\": false}";
+            points(result->points);
+            out += ", \"counted\": ";
+            boolean(result->counted);
+            out += ", \"adjustment\": ";
+            points(result->adjustment);
+            out += ", \"disqualified\": ";
+            boolean(result->disqualified);
+            out += '}';
         }
         out += "]}";
         handOn(kPart);
@@ -415,13 +494,26 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
         AppendJsonString(out, standings.ties[t]);
         handOn(kPart);
     }
+    out += "],\n \"notes\": [";
+    for (std::size_t n = 0; n < standings.notes.size(); ++n) {
+        out += n ? ",\n  " : "\n  ";
+        AppendJsonString(out, standings.notes[n]);
+    }
     out += "]}\n";
     handOn(0);
 }
 
 std::string StandingsCsv(const Standings& standings)
 {
+    // The rules' columns only where a season's rules file gives them.
+    const bool adjusted = std::any_of(
+        standings.rows.begin(), standings.rows.end(), [](const StandingsRow& row) { return row.adjustment != 0; });
+    const bool planned = standings.options.planned > 0;
     std::string out = "Position,Name,Points,Starts,Wins,Podiums,Best,Previous";
+    if (adjusted)
+        out += ",Adjustment";
+    if (planned)
+        out += ",Max,Contention";
     for (const RaceSummary& race : standings.races) {
         out += ',';
         appendCsvText(out, ToUtf8(FromUtf8(race.file)));
@@ -430,9 +522,12 @@ std::string StandingsCsv(const Standings& standings)
     for (const StandingsRow& row : standings.rows) {
         out += std::to_string(row.position) + ",";
         appendCsvText(out, ToUtf8(row.name));
-        out += "," + FormatPoints(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins)
-            + "," + std::to_string(row.podiums) + "," + optionalNumber(row.best, "") + ","
-            + optionalNumber(row.previous, "");
+        out += "," + FormatPoints(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins) + ","
+            + std::to_string(row.podiums) + "," + optionalNumber(row.best, "") + "," + optionalNumber(row.previous, "");
+        if (adjusted)
+            out += "," + FormatPoints(row.adjustment);
+        if (planned)
+            out += "," + (row.max ? FormatPoints(*row.max) : std::string()) + "," + ContentionWord(row.contention);
         for (const std::optional<RaceResult>& result : row.results) {
             out += ',';
             if (!result)
@@ -449,11 +544,31 @@ std::string StandingsCsv(const Standings& standings)
 
 std::string StandingsCaption(const Standings& standings)
 {
-    const std::string season = Utf8Text(folderName(standings.folder), Controls::Shown) + " season: ";
+    const std::string season
+        = (standings.title.empty() ? Utf8Text(folderName(standings.folder), Controls::Shown) + " season"
+                                   : Utf8Text(standings.title, Controls::Shown))
+        + ": ";
     if (standings.racesInSeason == 0)
         return season + "no races";
+    // With the races planned known, "of" counts them.
+    const int of = std::max(standings.racesInSeason, standings.options.planned);
     return season + "standings after " + std::to_string(standings.races.size()) + " of "
-        + plural(static_cast<std::size_t>(standings.racesInSeason), "race", "races");
+        + plural(static_cast<std::size_t>(of), "race", "races");
+}
+
+std::string ContentionWord(Contention contention)
+{
+    switch (contention) {
+    case Contention::Champion:
+        return "champion";
+    case Contention::In:
+        return "in";
+    case Contention::Out:
+        return "out";
+    case Contention::Unknown:
+        break;
+    }
+    return {};
 }
 
 std::string StandingsStatus(const Standings& standings)

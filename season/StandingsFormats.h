@@ -19,8 +19,10 @@ void WriteStandings(RichEditDocument& view, const Standings& standings);
 // piece stops inside a line that the next one goes on with).
 using StandingsPiece = std::function<void(const RichEditDocument& piece, bool midLine)>;
 void WriteStandingsInPieces(const Standings& standings, const StandingsPiece& piece);
-// {"races": [...], "left_out": [...], "standings": [...], "ties": [...]};
-// each row has its shown record's "markup" and bracket "field".
+// {"title": ..., "rules": {...}, "adjustments": [...], "races": [...],
+// "left_out": [...], "standings": [...], "ties": [...], "notes": [...]};
+// each row has its shown record's "markup" and bracket "field". Points are
+// numbers with the decimals they need.
 std::string StandingsJson(const Standings& standings);
 // The same handed to `write` a part at a time, for output of any size.
 void WriteStandingsJson(const Standings& standings, const std::function<void(std::string_view)>& write);
@@ -28,7 +30,11 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
 // file name cell that begins with = + - @, a tab or a carriage return gets
 // a leading single quote, so spreadsheets show it as text; numbers stay numbers.
 std::string StandingsCsv(const Standings& standings);
-// "2026 season: standings after 7 of 12 races" (the folder's own name first)
+// "2026 season: standings after 7 of 12 races" (the folder's own name first),
+// or with the season's title and races planned, "Club Cup 2026: standings
+// after 7 of 16 races"
 std::string StandingsCaption(const Standings& standings);
+// "champion", "in", "out"; empty when not known
+std::string ContentionWord(Contention contention);
 // "12 races, 48 competitors; 1 file left out"
 std::string StandingsStatus(const Standings& standings);

@@ -3,10 +3,14 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Unicode.h"
 #include "results/NameMarkup.h"
+#include "results/RenderFormats.h"
+#include "season/ChartData.h"
 #include "season/CompetitorKey.h"
+#include "season/SeasonRules.h"
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 namespace {
 
@@ -55,17 +59,11 @@ int placeCount(const Places& places, int place)
     return it != places.end() && it->first == place ? it->second : 0;
 }
 
-int saturated(long long total)
-{
-    return static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX));
-}
-
 // One competitor while the pass goes on.
 struct Tally {
-    long long total = 0;
+    Points total = 0;
     std::vector<std::uint32_t> counted; // with best N: the starts counting now, the first to drop on top
     Places places;
-    int Points() const { return saturated(total); }
 };
 
 using Start = StandingsHistory::Start;
@@ -77,9 +75,10 @@ bool keptBefore(const Start& a, const Start& b)
     return a.points != b.points ? a.points > b.points : a.race < b.race;
 }
 
-// The drop rule: start `s` joins the competitor's results; with best N, the
-// N best so far count and a result that drops out never comes back.
-void count(Tally& tally, std::vector<Start>& starts, std::uint32_t s, int best)
+// The drop rule: start `s` joins the competitor's results in one block of
+// races (`counted`: the block's counting starts); with best N, the N best so
+// far count and a result that drops out never comes back.
+void count(Tally& tally, std::vector<std::uint32_t>& counted, std::vector<Start>& starts, std::uint32_t s, int best)
 {
     Start& start = starts[s];
     if (best <= 0) {
@@ -87,22 +86,22 @@ void count(Tally& tally, std::vector<Start>& starts, std::uint32_t s, int best)
         return;
     }
     const auto heapOrder = [&starts](std::uint32_t a, std::uint32_t b) { return keptBefore(starts[a], starts[b]); };
-    if (tally.counted.size() < static_cast<std::size_t>(best)) {
-        tally.counted.push_back(s);
-        std::push_heap(tally.counted.begin(), tally.counted.end(), heapOrder);
+    if (counted.size() < static_cast<std::size_t>(best)) {
+        counted.push_back(s);
+        std::push_heap(counted.begin(), counted.end(), heapOrder);
         tally.total += start.points;
         return;
     }
-    const std::uint32_t worst = tally.counted.front();
+    const std::uint32_t worst = counted.front();
     if (!keptBefore(start, starts[worst])) {
         start.droppedAt = start.race;
         return;
     }
-    std::pop_heap(tally.counted.begin(), tally.counted.end(), heapOrder);
+    std::pop_heap(counted.begin(), counted.end(), heapOrder);
     starts[worst].droppedAt = start.race;
     tally.total -= starts[worst].points;
-    tally.counted.back() = s;
-    std::push_heap(tally.counted.begin(), tally.counted.end(), heapOrder);
+    counted.back() = s;
+    std::push_heap(counted.begin(), counted.end(), heapOrder);
     tally.total += start.points;
 }
 
@@ -142,17 +141,16 @@ std::string placesWord(int place)
     }
 }
 
-std::string pointsText(int points)
-{
-    return std::to_string(points) + (points == 1 ? " point" : " points");
-}
-
 std::string withThousands(std::uint64_t n)
 {
-    std::string digits = std::to_string(n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 constexpr std::size_t kCancelPollCompetitors = 1 << 14;
@@ -164,14 +162,328 @@ bool cancelled(const std::atomic<bool>* cancel)
 
 } // namespace
 
-int StandingsHistory::pointsOf(std::size_t, int place, int inRace) const
+// The season's rules file resolved against its races and competitors.
+struct StandingsHistory::Plan {
+    // An adjustment of one competitor in one race, the file's entries summed.
+    struct RaceEntry {
+        std::uint32_t competitor = 0;
+        Points points = 0;
+        bool disqualified = false;
+        bool started = false; // a record of the race is theirs
+    };
+    // By race, the folder's and those planned past it:
+    std::vector<PointsScheme> schemes; // [0]: none (the season's)
+    std::vector<std::uint32_t> schemeOf; // an index into `schemes`; empty: the season's for every race
+    std::vector<Points> weightOf; // empty: 1 for every race
+    std::vector<int> blockOf; // the [[drop]] block, -1 in none; empty: no blocks
+    std::vector<int> blockBest;
+    std::vector<std::vector<RaceEntry>> raceEntries; // by race of the folder, by competitor
+    // By competitor; empty when the file has none:
+    std::vector<Points> seasonAdjust;
+    std::vector<std::u32string> shownName;
+
+    std::string title;
+    std::string line;
+    std::vector<std::string> notes;
+    std::vector<StandingsAdjustment> adjustments;
+    std::vector<RaceRuleInForce> raceRules;
+};
+
+namespace {
+
+std::string presetWords(const PointsScheme& scheme)
+{
+    static const std::pair<std::string_view, std::string_view> words[] = {{"f1", "F1"}, {"f1-sprint", "F1 sprint"},
+        {"motogp", "MotoGP"}, {"motogp-sprint", "MotoGP sprint"}, {"indycar", "IndyCar"}, {"linear", "linear"}};
+    for (const auto& [name, shown] : words) {
+        if (scheme.name == name)
+            return std::string(shown) + " points";
+    }
+    std::string list;
+    for (const int value : scheme.points)
+        list += (list.empty() ? "" : ", ") + std::to_string(value);
+    return "points " + list;
+}
+
+// "1–7", "1–3, 5, 8–9"
+std::string racesWords(const std::vector<int>& races)
+{
+    std::string text;
+    for (std::size_t i = 0; i < races.size();) {
+        std::size_t j = i;
+        while (j + 1 < races.size() && races[j + 1] == races[j] + 1)
+            ++j;
+        text += (text.empty() ? "" : ", ") + std::to_string(races[i]);
+        if (j > i)
+            text += "\u2013" + std::to_string(races[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+std::string weightWords(Points weight)
+{
+    if (weight == 2 * kPointsScale)
+        return "counts double";
+    if (weight == kPointsScale / 2)
+        return "counts half";
+    if (weight == 0)
+        return "counts nothing";
+    return "counts \u00D7" + FormatPoints(weight);
+}
+
+std::string signedPoints(Points points)
+{
+    return (points > 0 ? "+" : "") + FormatPoints(points);
+}
+
+std::string quoted(const std::string& text)
+{
+    return "\u201C" + Utf8Text(text, Controls::Shown) + "\u201D";
+}
+
+} // namespace
+
+std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonData& season, const SeasonRules& rules,
+    const SeasonOptions& inForce, const std::vector<std::uint32_t>& competitorOf, std::size_t competitors)
+{
+    auto plan = std::make_shared<Plan>();
+    const std::size_t inFolder = season.races.size();
+    const auto label = [&](std::size_t race) {
+        return race < inFolder ? Utf8Text(RaceLabel(season.races[race].file), Controls::Shown)
+                               : "race " + std::to_string(race + 1);
+    };
+
+    // Races: by number, or by name as keys are folded.
+    std::unordered_map<std::string, std::size_t> raceOfName;
+    const auto raceOf = [&](const RaceRef& ref) -> std::optional<std::size_t> {
+        if (ref.number > 0)
+            return static_cast<std::size_t>(ref.number - 1);
+        if (raceOfName.empty()) {
+            for (std::size_t r = 0; r < inFolder; ++r)
+                raceOfName.emplace(CompetitorKey(FromUtf8(RaceLabel(season.races[r].file))), r);
+        }
+        const auto it = raceOfName.find(CompetitorKey(FromUtf8(ref.name)));
+        return it == raceOfName.end() ? std::nullopt : std::optional(it->second);
+    };
+    std::size_t span = std::max<std::size_t>(inFolder, static_cast<std::size_t>(inForce.planned));
+    for (const DropBlock& block : inForce.drops)
+        span = std::max(span, static_cast<std::size_t>(block.races.back()));
+    std::vector<std::optional<std::size_t>> ruleRace;
+    for (const RaceRule& rule : rules.races) {
+        ruleRace.push_back(raceOf(rule.race));
+        if (ruleRace.back())
+            span = std::max(span, *ruleRace.back() + 1);
+    }
+    plan->title = rules.title;
+
+    // Points and weights by race; the later entry for a race wins.
+    std::vector<std::string> raceWords;
+    if (!rules.races.empty()) {
+        plan->schemes.emplace_back();
+        plan->schemeOf.assign(span, 0);
+        plan->weightOf.assign(span, kPointsScale);
+    }
+    for (std::size_t i = 0; i < rules.races.size(); ++i) {
+        const RaceRule& rule = rules.races[i];
+        if (!ruleRace[i]) {
+            plan->notes.push_back("Not matched: [[race]] " + quoted(rule.race.name));
+            continue;
+        }
+        const std::size_t race = *ruleRace[i];
+        std::vector<std::string> words;
+        if (rule.points) {
+            plan->schemeOf[race] = static_cast<std::uint32_t>(plan->schemes.size());
+            plan->schemes.push_back(*rule.points);
+            words.push_back("scores " + presetWords(*rule.points));
+        }
+        plan->weightOf[race] = rule.weight;
+        if (rule.weight != kPointsScale)
+            words.push_back(weightWords(rule.weight));
+        plan->raceRules.push_back(
+            {static_cast<int>(race + 1), rule.points ? rule.points->name : std::string(), rule.weight});
+        if (!words.empty()) {
+            std::string text = label(race) + " ";
+            for (std::size_t w = 0; w < words.size(); ++w)
+                text += (w ? " and " : "") + words[w];
+            raceWords.push_back(text);
+        }
+    }
+
+    // Drops by block.
+    if (!inForce.drops.empty()) {
+        plan->blockOf.assign(span, -1);
+        for (std::size_t b = 0; b < inForce.drops.size(); ++b) {
+            for (const int race : inForce.drops[b].races)
+                plan->blockOf[static_cast<std::size_t>(race - 1)] = static_cast<int>(b);
+            plan->blockBest.push_back(inForce.drops[b].best);
+        }
+    }
+
+    // Competitors by key: the keys are worked out as the records' are.
+    const auto keyText = [by = inForce.by](const std::string& who) {
+        return by == MatchBy::Name ? NameKey(FromUtf8(who)) : CompetitorKey(FromUtf8(who));
+    };
+    std::unordered_map<std::string, std::uint32_t> keyNumbers;
+    for (const Adjustment& adjustment : rules.adjustments)
+        keyNumbers.emplace(keyText(adjustment.who), kNoText);
+    for (const Entrant& entrant : rules.entrants)
+        keyNumbers.emplace(keyText(entrant.who), kNoText);
+    if (!keyNumbers.empty()) {
+        for (std::uint32_t k = 0; k < season.texts->KeyCount(); ++k) {
+            if (const auto it = keyNumbers.find(season.Key(k)); it != keyNumbers.end())
+                it->second = competitorOf[k];
+        }
+    }
+    plan->raceEntries.resize(inFolder);
+    std::vector<std::uint32_t> adjustmentKeys, entrantKeys; // competitors, kNoText when matched by none
+    for (const Adjustment& adjustment : rules.adjustments) {
+        const std::uint32_t key = keyNumbers[keyText(adjustment.who)];
+        StandingsAdjustment shown {std::nullopt, adjustment.who, adjustment.points, adjustment.disqualified,
+            adjustment.reason, key != kNoText};
+        std::optional<std::size_t> race;
+        if (adjustment.race) {
+            race = raceOf(*adjustment.race);
+            shown.matched = shown.matched && race;
+            if (race)
+                shown.race = static_cast<int>(*race + 1);
+        }
+        plan->adjustments.push_back(shown);
+        adjustmentKeys.push_back(key);
+        if (key == kNoText || (adjustment.race && !race))
+            continue;
+        if (!race) {
+            plan->seasonAdjust.resize(competitors);
+            plan->seasonAdjust[key] += adjustment.points;
+        } else if (*race < inFolder) {
+            plan->raceEntries[*race].push_back({key, adjustment.points, adjustment.disqualified, false});
+        }
+    }
+    // One entry per competitor and race, the file's summed; who started it.
+    const auto keyOf
+        = [by = inForce.by](const SeasonRecord& r) { return by == MatchBy::Name ? r.nameKey : r.fieldKey; };
+    for (std::size_t r = 0; r < inFolder; ++r) {
+        std::vector<Plan::RaceEntry>& entries = plan->raceEntries[r];
+        if (entries.empty())
+            continue;
+        const auto byCompetitor
+            = [](const Plan::RaceEntry& a, const Plan::RaceEntry& b) { return a.competitor < b.competitor; };
+        std::sort(entries.begin(), entries.end(), byCompetitor);
+        std::size_t kept = 0;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            if (kept > 0 && entries[kept - 1].competitor == entries[e].competitor) {
+                entries[kept - 1].points += entries[e].points;
+                entries[kept - 1].disqualified = entries[kept - 1].disqualified || entries[e].disqualified;
+            } else {
+                entries[kept++] = entries[e];
+            }
+        }
+        entries.resize(kept);
+        for (const SeasonRecord& record : season.races[r].records) {
+            const std::uint32_t key = keyOf(record);
+            if (key == kNoText)
+                continue;
+            Plan::RaceEntry probe;
+            probe.competitor = competitorOf[key];
+            const auto it = std::lower_bound(entries.begin(), entries.end(), probe, byCompetitor);
+            if (it != entries.end() && it->competitor == probe.competitor)
+                it->started = true;
+        }
+    }
+    for (const Entrant& entrant : rules.entrants) {
+        const std::uint32_t key = keyNumbers[keyText(entrant.who)];
+        entrantKeys.push_back(key);
+        if (key != kNoText) {
+            plan->shownName.resize(competitors);
+            plan->shownName[key] = entrant.name;
+        }
+    }
+
+    // The rules in force, in words.
+    std::vector<std::string> parts {presetWords(inForce.points)};
+    if (!inForce.drops.empty()) {
+        std::string text = "best ";
+        for (std::size_t b = 0; b < inForce.drops.size(); ++b) {
+            const DropBlock& block = inForce.drops[b];
+            text += (b ? " and " : "") + (block.best > 0 ? std::to_string(block.best) : std::string("all")) + " of race"
+                + (block.races.size() == 1 ? " " : "s ") + racesWords(block.races);
+        }
+        parts.push_back(text);
+    } else if (inForce.best > 0) {
+        parts.push_back("best " + std::to_string(inForce.best));
+    }
+    if (inForce.by == MatchBy::Field)
+        parts.push_back("matched by field");
+    parts.insert(parts.end(), raceWords.begin(), raceWords.end());
+    const auto disqualifications = static_cast<std::size_t>(std::count_if(
+        rules.adjustments.begin(), rules.adjustments.end(), [](const Adjustment& a) { return a.disqualified; }));
+    const std::size_t adjustments = rules.adjustments.size() - disqualifications;
+    if (adjustments > 0)
+        parts.push_back(std::to_string(adjustments) + (adjustments == 1 ? " adjustment" : " adjustments"));
+    if (disqualifications > 0)
+        parts.push_back(
+            std::to_string(disqualifications) + (disqualifications == 1 ? " disqualification" : " disqualifications"));
+    if (inForce.planned > 0)
+        parts.push_back(std::to_string(inForce.planned) + " races planned");
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        plan->line += (p ? " \u00B7 " : "") + parts[p];
+
+    // Under the table: the adjustments with their reasons, then what matched nothing.
+    for (std::size_t a = 0; a < plan->adjustments.size(); ++a) {
+        const StandingsAdjustment& adjustment = plan->adjustments[a];
+        if (!adjustment.matched)
+            continue;
+        std::string text = Utf8Text(adjustment.who, Controls::Shown) + ": ";
+        if (adjustment.disqualified)
+            text += "disqualified";
+        if (adjustment.points != 0 || !adjustment.disqualified)
+            text += (adjustment.disqualified ? ", " : "") + signedPoints(adjustment.points);
+        if (adjustment.race)
+            text += " in " + label(static_cast<std::size_t>(*adjustment.race - 1));
+        if (!adjustment.reason.empty())
+            text += " (" + Utf8Text(adjustment.reason, Controls::Shown) + ")";
+        plan->notes.push_back(text);
+    }
+    for (std::size_t a = 0; a < plan->adjustments.size(); ++a) {
+        const Adjustment& adjustment = rules.adjustments[a];
+        if (adjustmentKeys[a] == kNoText)
+            plan->notes.push_back("Not matched: [[adjust]] who " + quoted(adjustment.who));
+        else if (adjustment.race && !plan->adjustments[a].race)
+            plan->notes.push_back("Not matched: [[adjust]] race " + quoted(adjustment.race->name));
+    }
+    for (std::size_t e = 0; e < rules.entrants.size(); ++e) {
+        if (entrantKeys[e] == kNoText)
+            plan->notes.push_back("Not matched: [[entrant]] who " + quoted(rules.entrants[e].who));
+    }
+    return plan;
+}
+
+Points StandingsHistory::pointsOf(std::size_t race, int place, int inRace) const
 {
     if (place <= 0)
         return 0;
-    const PointsScheme& scheme = m_rules.points;
+    const Plan* plan = m_plan.get();
+    const PointsScheme& scheme = plan && !plan->schemeOf.empty() && plan->schemeOf[race] != 0
+        ? plan->schemes[plan->schemeOf[race]]
+        : m_rules.points;
+    const Points weight = plan && !plan->weightOf.empty() ? plan->weightOf[race] : kPointsScale;
     if (scheme.linear)
-        return std::max(0, inRace - place + 1);
-    return static_cast<std::size_t>(place) <= scheme.points.size() ? scheme.points[place - 1] : 0;
+        return std::max(0, inRace - place + 1) * weight;
+    return static_cast<std::size_t>(place) <= scheme.points.size() ? scheme.points[place - 1] * weight : 0;
+}
+
+Points StandingsHistory::mostOf(std::size_t race) const
+{
+    const Plan* plan = m_plan.get();
+    const bool known = plan && race < plan->schemeOf.size();
+    const PointsScheme& scheme
+        = known && plan->schemeOf[race] != 0 ? plan->schemes[plan->schemeOf[race]] : m_rules.points;
+    const Points weight = plan && race < plan->weightOf.size() ? plan->weightOf[race] : kPointsScale;
+    // A linear race gives its winner one point per starter: at most everyone of the season.
+    const Points top = scheme.linear ? static_cast<Points>(Competitors())
+        : scheme.points.empty()      ? 0
+                                     : *std::max_element(scheme.points.begin(), scheme.points.end());
+    return top * weight;
 }
 
 std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
@@ -179,11 +491,15 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
 {
     std::shared_ptr<StandingsHistory> history(new StandingsHistory);
     StandingsHistory& h = *history;
-    h.m_rules = rules;
+    if (!season.rulesError.empty())
+        throw EConvertError(season.rulesError);
+    h.m_rules = season.rules ? WithRules(rules, *season.rules) : rules;
+    h.m_seasonRules = season.rules;
     h.m_folder = season.folder;
     h.m_leftOut = season.leftOut;
     h.m_texts = season.texts;
-    const auto keyOf = [by = rules.by](const SeasonRecord& r) { return by == MatchBy::Name ? r.nameKey : r.fieldKey; };
+    const auto keyOf
+        = [by = h.m_rules.by](const SeasonRecord& r) { return by == MatchBy::Name ? r.nameKey : r.fieldKey; };
 
     // Who is who: competitor numbers by key, in order of first start, and
     // how many races each starts from which race on, so that the starts and
@@ -212,6 +528,16 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
         }
     }
     const std::size_t competitors = h.m_keys.size();
+    std::shared_ptr<Plan> plan;
+    if (season.rules) {
+        plan = makePlan(season, *season.rules, h.m_rules, competitorOf, competitors);
+        h.m_plan = plan;
+        // A race not started that an adjustment scores in is a result of its own.
+        for (const std::vector<Plan::RaceEntry>& entries : plan->raceEntries) {
+            for (const Plan::RaceEntry& entry : entries)
+                startCount[entry.competitor] += !entry.started && entry.points != 0;
+        }
+    }
     const std::uint64_t table = static_cast<std::uint64_t>(competitors) * season.races.size();
     if (table > kSeasonMostCells)
         throw EOutOfResources("The season is too large to rank: " + withThousands(competitors) + " competitors in "
@@ -228,11 +554,20 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
     std::vector<std::uint32_t> raceStarts; // the starts of the race being ranked
 
     std::vector<Tally> tallies(competitors);
+    if (plan && !plan->seasonAdjust.empty()) {
+        // Always counted, whatever drops.
+        for (std::size_t c = 0; c < competitors; ++c)
+            tallies[c].total = plan->seasonAdjust[c];
+    }
+    // With [[drop]] blocks: the counting starts of each competitor in each block.
+    const std::size_t blocks = plan ? plan->blockBest.size() : 0;
+    std::vector<std::vector<std::uint32_t>> blockCounted(competitors * blocks);
+    std::vector<std::int32_t> disqualifiedPlaces;
     std::fill(startedIn.begin(), startedIn.end(), 0);
     std::vector<std::uint32_t> movers, stayers, order;
     const auto ahead = [&](std::uint32_t a, std::uint32_t b) {
-        const int pa = tallies[a].Points();
-        const int pb = tallies[b].Points();
+        const Points pa = tallies[a].total;
+        const Points pb = tallies[b].total;
         if (pa != pb)
             return pa > pb;
         int place = 0;
@@ -242,8 +577,7 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
     };
     const auto level = [&](std::uint32_t a, std::uint32_t b) {
         int place = 0;
-        return tallies[a].Points() == tallies[b].Points()
-            && countback(tallies[a].places, tallies[b].places, &place) == 0;
+        return tallies[a].total == tallies[b].total && countback(tallies[a].places, tallies[b].places, &place) == 0;
     };
 
     h.m_cellsBegin.push_back(0);
@@ -279,11 +613,63 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             start.time = record.time;
         }
         summary.competitors = static_cast<int>(movers.size());
+        const std::vector<Plan::RaceEntry>* entries
+            = plan && !plan->raceEntries[r].empty() ? &plan->raceEntries[r] : nullptr;
+        if (entries) {
+            // Disqualified: no place, and everyone classified behind moves up one
+            // for each (a shared place stays), before anything is scored.
+            disqualifiedPlaces.clear();
+            for (const Plan::RaceEntry& entry : *entries) {
+                if (entry.disqualified && entry.started) {
+                    Start& start = h.m_starts[next[entry.competitor] - 1];
+                    if (start.place > 0)
+                        disqualifiedPlaces.push_back(start.place);
+                    start.place = RaceResults::kDisqualified;
+                }
+            }
+            std::sort(disqualifiedPlaces.begin(), disqualifiedPlaces.end());
+            for (const std::uint32_t s : raceStarts) {
+                Start& start = h.m_starts[s];
+                if (start.place > 0)
+                    start.place -= static_cast<std::int32_t>(
+                        std::lower_bound(disqualifiedPlaces.begin(), disqualifiedPlaces.end(), start.place)
+                        - disqualifiedPlaces.begin());
+            }
+        }
         for (const std::uint32_t s : raceStarts) {
             Start& start = h.m_starts[s];
             start.points = h.pointsOf(r, start.place, summary.competitors);
+        }
+        if (entries) {
+            // Adjustments tied to the race join its result; one not started gets a result of its own.
+            for (const Plan::RaceEntry& entry : *entries) {
+                const std::uint32_t c = entry.competitor;
+                if (entry.started) {
+                    h.m_starts[next[c] - 1].points += entry.points;
+                } else if (entry.points != 0) {
+                    const auto s = static_cast<std::uint32_t>(next[c]++);
+                    Start& start = h.m_starts[s];
+                    start.competitor = c;
+                    start.race = static_cast<std::uint32_t>(r);
+                    start.place = RaceResults::kNotStarted;
+                    start.points = entry.points;
+                    startedIn[c] = static_cast<std::uint32_t>(r + 1);
+                    movers.push_back(c);
+                    raceStarts.push_back(s);
+                }
+            }
+        }
+        for (const std::uint32_t s : raceStarts) {
+            Start& start = h.m_starts[s];
             Tally& tally = tallies[start.competitor];
-            count(tally, h.m_starts, s, rules.best);
+            if (blocks == 0) {
+                count(tally, tally.counted, h.m_starts, s, h.m_rules.best);
+            } else if (const int block = r < plan->blockOf.size() ? plan->blockOf[r] : -1; block >= 0) {
+                count(tally, blockCounted[start.competitor * blocks + static_cast<std::size_t>(block)], h.m_starts, s,
+                    plan->blockBest[static_cast<std::size_t>(block)]);
+            } else {
+                tally.total += start.points;
+            }
             if (start.place > 0)
                 addPlace(tally.places, start.place);
         }
@@ -306,7 +692,7 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             const std::uint32_t c = order[i];
             const std::int32_t position
                 = i > 0 && level(order[i - 1], c) ? h.m_cells.back().position : static_cast<std::int32_t>(i + 1);
-            h.m_cells.push_back({c, position, tallies[c].Points()});
+            h.m_cells.push_back({c, position, tallies[c].total});
         }
         h.m_cellsBegin.push_back(h.m_cells.size());
     }
@@ -344,7 +730,7 @@ std::string StandingsHistory::tieText(
             addPlace(placesB, s.place);
     const std::string nameA = ToUtf8(ahead.name);
     const std::string nameB = ToUtf8(behind.name);
-    const std::string both = "both " + pointsText(ahead.points);
+    const std::string both = "both " + PointsWithUnit(ahead.points);
     int place = 0;
     if (countback(placesA, placesB, &place) == 0)
         return nameA + " and " + nameB + " share position " + std::to_string(ahead.position) + " (" + both
@@ -353,10 +739,12 @@ std::string StandingsHistory::tieText(
         + " to " + std::to_string(placeCount(placesB, place)) + " (" + both + ")";
 }
 
-bool StandingsHistory::Ranks(const SeasonOptions& options) const
+bool StandingsHistory::Ranks(const SeasonOptions& given) const
 {
+    const SeasonOptions options = m_seasonRules ? WithRules(given, *m_seasonRules) : given;
     return options.points.name == m_rules.points.name && options.points.points == m_rules.points.points
-        && options.points.linear == m_rules.points.linear && options.best == m_rules.best && options.by == m_rules.by;
+        && options.points.linear == m_rules.points.linear && options.best == m_rules.best && options.by == m_rules.by
+        && options.drops == m_rules.drops && options.planned == m_rules.planned;
 }
 
 Standings StandingsHistory::StandingsAfter(int races) const
@@ -368,6 +756,15 @@ Standings StandingsHistory::StandingsAfter(int races) const
     standings.leftOut = m_leftOut;
     standings.races.assign(m_summaries.begin(), m_summaries.begin() + static_cast<std::ptrdiff_t>(count));
     standings.history = shared_from_this();
+    standings.options = m_rules;
+    const Plan* plan = m_plan.get();
+    if (plan) {
+        standings.title = plan->title;
+        standings.rules = plan->line;
+        standings.notes = plan->notes;
+        standings.raceRules = plan->raceRules;
+        standings.adjustments = plan->adjustments;
+    }
     if (count == 0)
         return standings;
 
@@ -388,23 +785,112 @@ Standings StandingsHistory::StandingsAfter(int races) const
         row.points = placing.points;
         row.results = RaceResults(count, m_texts);
         const std::span<const Start> started = startsOf(placing.competitor, count);
+        const Start* shown = nullptr; // the last record started
         for (const Start& s : started) {
-            ++row.starts;
+            if (s.place != RaceResults::kNotStarted) {
+                ++row.starts;
+                shown = &s;
+            }
             if (s.place > 0) {
                 row.wins += s.place == 1;
                 row.podiums += s.place <= 3;
                 row.best = std::min(row.best.value_or(s.place), s.place);
             }
-            row.results.Add({s.race, s.place, s.points, s.droppedAt == kNoText || s.droppedAt >= count, s.time});
+            Points adjustment = 0;
+            if (plan && s.race < plan->raceEntries.size()) {
+                const std::vector<Plan::RaceEntry>& entries = plan->raceEntries[s.race];
+                const auto it = std::lower_bound(entries.begin(), entries.end(), placing.competitor,
+                    [](const Plan::RaceEntry& e, std::uint32_t c) { return e.competitor < c; });
+                if (it != entries.end() && it->competitor == placing.competitor)
+                    adjustment = it->points;
+            }
+            row.results.Add(
+                {s.race, s.place, s.points, s.droppedAt == kNoText || s.droppedAt >= count, s.time, adjustment});
         }
-        row.markup = m_texts->TextAt(started.back().name);
-        row.field = m_texts->TextAt(started.back().field);
+        if (!shown) {
+            // Only adjustments so far: the name of the first race they start.
+            const std::span<const Start> all = startsOf(placing.competitor, Races());
+            shown = &*std::find_if(
+                all.begin(), all.end(), [](const Start& s) { return s.place != RaceResults::kNotStarted; });
+        }
+        row.markup = m_texts->TextAt(shown->name);
+        row.field = m_texts->TextAt(shown->field);
+        if (plan && !plan->shownName.empty() && !plan->shownName[placing.competitor].empty())
+            row.markup = plan->shownName[placing.competitor];
         row.name = TidyName(PlainName(row.markup));
+        if (plan && !plan->seasonAdjust.empty())
+            row.adjustment = plan->seasonAdjust[placing.competitor];
     }
+    if (m_rules.planned > 0)
+        contention(standings, table, count);
     for (std::size_t i = 1; i < table.size(); ++i) {
         if (table[i].points == table[i - 1].points)
             standings.ties.push_back(
                 tieText(standings.rows[i - 1], table[i - 1].competitor, standings.rows[i], table[i].competitor, count));
     }
     return standings;
+}
+
+void StandingsHistory::contention(Standings& standings, std::span<const Placing> table, std::size_t races) const
+{
+    const Plan* plan = m_plan.get();
+    const std::size_t planned = std::max(Races(), static_cast<std::size_t>(m_rules.planned));
+    // The blocks the drop rule counts in: the file's, or the whole season's best N.
+    const bool split = plan && !plan->blockBest.empty();
+    const std::vector<int> wholeSeason {m_rules.best};
+    const std::vector<int>& best = split ? plan->blockBest : wholeSeason;
+    const bool drops = split || m_rules.best > 0;
+    const auto blockOf = [&](std::size_t race) {
+        if (!drops)
+            return -1;
+        if (!split)
+            return 0;
+        return race < plan->blockOf.size() ? plan->blockOf[race] : -1;
+    };
+    // The most the races to come can give, by block (the last: in no block).
+    std::vector<std::vector<Points>> fromRacesToCome(best.size() + 1);
+    for (std::size_t race = races; race < planned; ++race) {
+        const int block = blockOf(race);
+        fromRacesToCome[block >= 0 ? static_cast<std::size_t>(block) : best.size()].push_back(mostOf(race));
+    }
+    std::vector<std::vector<Points>> values(best.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        StandingsRow& row = standings.rows[i];
+        Points most = row.adjustment;
+        for (std::vector<Points>& block : values)
+            block.clear();
+        for (const Start& s : startsOf(table[i].competitor, races)) {
+            const int block = blockOf(s.race);
+            if (block >= 0)
+                values[static_cast<std::size_t>(block)].push_back(s.points);
+            else
+                most += s.points;
+        }
+        for (const Points p : fromRacesToCome.back())
+            most += p;
+        for (std::size_t b = 0; b < best.size(); ++b) {
+            std::vector<Points>& block = values[b];
+            block.insert(block.end(), fromRacesToCome[b].begin(), fromRacesToCome[b].end());
+            std::sort(block.begin(), block.end(), std::greater<>());
+            const std::size_t counted
+                = best[b] > 0 ? std::min(block.size(), static_cast<std::size_t>(best[b])) : block.size();
+            for (std::size_t v = 0; v < counted; ++v)
+                most += block[v];
+        }
+        row.max = most;
+    }
+    // The leader has clinched it when no one else can reach their total.
+    const Points leader = standings.rows.front().points;
+    const bool toCome = races < planned;
+    const bool clinched = std::all_of(standings.rows.begin() + 1, standings.rows.end(),
+        [leader](const StandingsRow& row) { return *row.max < leader; });
+    for (std::size_t i = 0; i < standings.rows.size(); ++i) {
+        StandingsRow& row = standings.rows[i];
+        if (!toCome)
+            row.contention = row.position == 1 ? Contention::Champion : Contention::Out;
+        else if (i == 0)
+            row.contention = clinched ? Contention::Champion : Contention::In;
+        else
+            row.contention = *row.max < leader ? Contention::Out : Contention::In;
+    }
 }

@@ -30,13 +30,15 @@ public:
     struct Placing {
         std::uint32_t competitor = 0;
         std::int32_t position = 0;
-        std::int32_t points = 0; // the counted total
+        Points points = 0; // the counted total
     };
 
-    // The history of `season` under `rules` (its `after` is not used). Null
+    // The history of `season` under `rules` (its `after` is not used), with
+    // the season's own rules file, when it has one, overriding `rules`. Null
     // when `cancel` was set while it ran: it is polled between races and
     // within ranking a large race. Throws EOutOfResources, saying so, when
-    // competitors times races pass kSeasonMostCells.
+    // competitors times races pass kSeasonMostCells, and EConvertError with
+    // the file's message when the season's rules file is bad.
     static std::shared_ptr<const StandingsHistory> Compute(
         const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel = nullptr);
 
@@ -46,8 +48,9 @@ public:
     std::size_t Competitors() const { return m_keys.size(); }
     const std::string& KeyOf(std::uint32_t competitor) const;
     const SeasonOptions& Rules() const { return m_rules; }
-    // True when `options` rank as these rules do, whatever race they stop
-    // after: their table after any race is then a look-up here.
+    // True when `options` rank as these rules do (the season's file applied
+    // to them), whatever race they stop after: their table after any race is
+    // then a look-up here.
     bool Ranks(const SeasonOptions& options) const;
 
     // The standings after the first `races` races; 0 or more than there are: all.
@@ -57,8 +60,8 @@ public:
     struct Start {
         std::uint32_t competitor = 0;
         std::uint32_t race = 0;
-        std::int32_t place = 0; // 0: not classified
-        std::int32_t points = 0;
+        std::int32_t place = 0; // as scored (RaceResults::Started's kinds)
+        Points points = 0; // as counted: weight and the race's adjustments included
         // The race from which this result no longer counts (its own when it
         // never did); kNoText while it still counts.
         std::uint32_t droppedAt = kNoText;
@@ -66,14 +69,29 @@ public:
     };
 
 private:
+    struct Plan;
+
     StandingsHistory() = default;
-    int pointsOf(std::size_t race, int place, int inRace) const;
+    // The season's rules file resolved against its races and competitors
+    // (`competitorOf`: competitor numbers by key number).
+    static std::shared_ptr<Plan> makePlan(const SeasonData& season, const SeasonRules& rules,
+        const SeasonOptions& inForce, const std::vector<std::uint32_t>& competitorOf, std::size_t competitors);
+    // What a record placed `place` (as scored) of `inRace` scores in race `race`, before adjustments.
+    Points pointsOf(std::size_t race, int place, int inRace) const;
+    // The most race `race` (from 0, maybe past the folder's) can give.
+    Points mostOf(std::size_t race) const;
+    // The most each row of `standings` (the table after `races` races) can
+    // still reach, and where it stands, when the races planned are known.
+    void contention(Standings& standings, std::span<const Placing> table, std::size_t races) const;
     // The competitor's starts in race order, up to (not including) race `end`.
     std::span<const Start> startsOf(std::uint32_t competitor, std::size_t end) const;
     std::string tieText(const StandingsRow& ahead, std::uint32_t a, const StandingsRow& behind, std::uint32_t b,
         std::size_t races) const;
 
-    SeasonOptions m_rules;
+    SeasonOptions m_rules; // in force: the options with the season's file applied
+    std::shared_ptr<const SeasonRules> m_seasonRules;
+    // The season's file resolved against its races and competitors; null without one.
+    std::shared_ptr<const Plan> m_plan;
     std::string m_folder;
     std::vector<LeftOutFile> m_leftOut;
     std::vector<RaceSummary> m_summaries;

@@ -268,7 +268,7 @@ TEST_P(ChartAgreement, EveryRaceAsAPlainRankingOfTheSeasonCutThere)
             const StandingsRow& row = after.rows[i];
             const PlainRow& expected = plain[i];
             ASSERT_EQ(row.key, expected.key) << when << ", row " << i + 1;
-            EXPECT_EQ(std::pair(row.position, row.points), std::pair(expected.position, expected.points))
+            EXPECT_EQ(std::pair(row.position, row.points), std::pair(expected.position, WholePoints(expected.points)))
                 << row.key << " " << when;
             const auto previous = before.find(row.key);
             EXPECT_EQ(row.previous, previous == before.end() ? std::nullopt : std::optional(previous->second))

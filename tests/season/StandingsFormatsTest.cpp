@@ -30,7 +30,11 @@ Standings smallSeason(int best = 2)
 TEST(StandingsJsonOutput, TheIssuesShape)
 {
     EXPECT_EQ(StandingsJson(smallSeason()),
-        "{\"races\": [\n"
+        "{\"title\": null,\n"
+        " \"rules\": {\"points\": \"f1\", \"best\": 2, \"match\": \"name\", \"drops\": [], \"races\": [], "
+        "\"planned\": null, \"text\": null},\n"
+        " \"adjustments\": [],\n"
+        " \"races\": [\n"
         "  {\"file\": \"r1.csv\", \"competitors\": 2, \"skipped\": 0},\n"
         "  {\"file\": \"r2.csv\", \"competitors\": 3, \"skipped\": 0},\n"
         "  {\"file\": \"r3.csv\", \"competitors\": 3, \"skipped\": 0}],\n"
@@ -38,24 +42,30 @@ TEST(StandingsJsonOutput, TheIssuesShape)
         "  {\"file\": \"broken.csv\", \"reason\": \"'1:23.456' is not a valid integer value\"}],\n"
         " \"standings\": [\n"
         "  {\"position\": 1, \"name\": \"Zo\xC3\xAB\", \"markup\": \"Zo\xC3\xAB\", \"field\": \"\", \"points\": 50, "
-        "\"starts\": 3, "
+        "\"adjustment\": 0, \"max\": null, \"contention\": null, \"starts\": 3, "
         "\"wins\": 3, \"podiums\": 3, \"best\": 1, \"previous\": 1, \"results\": [{\"place\": 1, \"points\": 25, "
-        "\"counted\": true}, {\"place\": 1, \"points\": 25, \"counted\": true}, {\"place\": 1, \"points\": 25, "
-        "\"counted\": false}]},\n"
+        "\"counted\": true, \"adjustment\": 0, \"disqualified\": false}, {\"place\": 1, \"points\": 25, \"counted\": "
+        "true, \"adjustment\": 0, \"disqualified\": false}, {\"place\": 1, \"points\": 25, "
+        "\"counted\": false, \"adjustment\": 0, \"disqualified\": false}]},\n"
         "  {\"position\": 2, \"name\": \"Bea, \\\"B\\\"\", \"markup\": \"Bea, \\\"B\\\"\", \"field\": \"\", "
         "\"points\": 36, "
-        "\"starts\": 3, \"wins\": 0, \"podiums\": 2, \"best\": 2, \"previous\": 2, \"results\": [{\"place\": 2, "
-        "\"points\": 18, \"counted\": true}, {\"place\": 2, \"points\": 18, \"counted\": true}, {\"place\": null, "
-        "\"points\": 0, \"counted\": false}]},\n"
-        "  {\"position\": 3, \"name\": \"Dee\", \"markup\": \"Dee\", \"field\": \"\", \"points\": 18, \"starts\": 1, "
+        "\"adjustment\": 0, \"max\": null, \"contention\": null, \"starts\": 3, \"wins\": 0, \"podiums\": 2, \"best\": "
+        "2, \"previous\": 2, \"results\": [{\"place\": 2, "
+        "\"points\": 18, \"counted\": true, \"adjustment\": 0, \"disqualified\": false}, {\"place\": 2, \"points\": "
+        "18, \"counted\": true, \"adjustment\": 0, \"disqualified\": false}, {\"place\": null, "
+        "\"points\": 0, \"counted\": false, \"adjustment\": 0, \"disqualified\": false}]},\n"
+        "  {\"position\": 3, \"name\": \"Dee\", \"markup\": \"Dee\", \"field\": \"\", \"points\": 18, \"adjustment\": "
+        "0, \"max\": null, \"contention\": null, \"starts\": 1, "
         "\"wins\": 0, "
         "\"podiums\": 1, \"best\": 2, \"previous\": null, \"results\": [null, null, {\"place\": 2, \"points\": 18, "
-        "\"counted\": true}]},\n"
-        "  {\"position\": 4, \"name\": \"Cy\", \"markup\": \"Cy\", \"field\": \"\", \"points\": 15, \"starts\": 1, "
+        "\"counted\": true, \"adjustment\": 0, \"disqualified\": false}]},\n"
+        "  {\"position\": 4, \"name\": \"Cy\", \"markup\": \"Cy\", \"field\": \"\", \"points\": 15, \"adjustment\": 0, "
+        "\"max\": null, \"contention\": null, \"starts\": 1, "
         "\"wins\": 0, "
         "\"podiums\": 1, \"best\": 3, \"previous\": 3, \"results\": [null, {\"place\": 3, \"points\": 15, "
-        "\"counted\": true}, null]}],\n"
-        " \"ties\": []}\n");
+        "\"counted\": true, \"adjustment\": 0, \"disqualified\": false}, null]}],\n"
+        " \"ties\": [],\n"
+        " \"notes\": []}\n");
 }
 
 TEST(StandingsCsvOutput, QuotedPlainNamesPointsMarkersAndBlanks)
@@ -130,7 +140,8 @@ TEST(StandingsJsonOutput, TiesAndTheShownRecordsField)
     EXPECT_NE(json.find("\"name\": \"Ann\", \"markup\": \"Ann\", \"field\": \"New team\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"name\": \"Bea\", \"markup\": \"Bea\", \"field\": \"\""), std::string::npos) << json;
     EXPECT_TRUE(
-        json.ends_with(" \"ties\": [\n  \"Ann and Bea share position 1 (both 43 points, level on every place)\"]}\n"))
+        json.ends_with(" \"ties\": [\n  \"Ann and Bea share position 1 (both 43 points, level on every place)\"],\n"
+                       " \"notes\": []}\n"))
         << json;
 }
 

@@ -54,7 +54,7 @@ TEST_P(PointsForPosition, ScoresThePositionInTheScheme)
     const Standings standings = ComputeStandings(season, withPoints(c.scheme));
     const StandingsRow& last = rowOf(standings, "tested");
     ASSERT_TRUE(last.results[0]);
-    EXPECT_EQ(last.results[0]->points, c.points);
+    EXPECT_EQ(last.results[0]->points, WholePoints(c.points));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, PointsForPosition,
@@ -132,10 +132,10 @@ TEST(StandingsRecords, DuplicateAndNamelessRecordsSkippedAndCountedPerRace)
     EXPECT_EQ(standings.races[0].skipped, 3);
     EXPECT_EQ(keysInOrder(standings), (std::vector<std::string> {"ada", "bea"}));
     // The second record of a key in one race is never merged into the first.
-    EXPECT_EQ(rowOf(standings, "ada").points, 25);
+    EXPECT_EQ(rowOf(standings, "ada").points, WholePoints(25));
     EXPECT_EQ(rowOf(standings, "ada").markup, U"Ada");
     // Bea scores her own place, not a place closed up.
-    EXPECT_EQ(rowOf(standings, "bea").points, 12);
+    EXPECT_EQ(rowOf(standings, "bea").points, WholePoints(12));
 }
 
 TEST(StandingsRecords, UnclassifiedScoreNothingButStartAndSharedPlacesShare)
@@ -143,19 +143,19 @@ TEST(StandingsRecords, UnclassifiedScoreNothingButStartAndSharedPlacesShare)
     const SeasonData season
         = MakeSeason({{{1, U"Ada"}, {3, U"Bea"}, {3, U"Cy"}, {0, U"Dee"}, {0, U"Eve", U"", U"-7000"}}, {{1, U"Dee"}}});
     const Standings standings = ComputeStandings(season, {});
-    EXPECT_EQ(rowOf(standings, "bea").points, 15);
-    EXPECT_EQ(rowOf(standings, "cy").points, 15);
+    EXPECT_EQ(rowOf(standings, "bea").points, WholePoints(15));
+    EXPECT_EQ(rowOf(standings, "cy").points, WholePoints(15));
     EXPECT_EQ(rowOf(standings, "bea").position, rowOf(standings, "cy").position);
     const StandingsRow& dee = rowOf(standings, "dee");
     EXPECT_EQ(dee.starts, 2);
-    EXPECT_EQ(dee.points, 25);
+    EXPECT_EQ(dee.points, WholePoints(25));
     ASSERT_TRUE(dee.results[0]);
     EXPECT_EQ(dee.results[0]->place, std::nullopt);
     EXPECT_EQ(dee.results[0]->points, 0);
     EXPECT_EQ(dee.results[0]->time, U"DNF");
     const StandingsRow& eve = rowOf(standings, "eve");
     EXPECT_EQ(eve.starts, 1);
-    EXPECT_EQ(eve.points, 0);
+    EXPECT_EQ(eve.points, WholePoints(0));
     EXPECT_EQ(eve.best, std::nullopt);
     EXPECT_FALSE(eve.results[1]);
 }
@@ -165,8 +165,8 @@ TEST(StandingsRecords, LinearCountsOnlyTheRecordsThatTookPart)
     // Four records, one of them a second record of Ada: three took part.
     const SeasonData season = MakeSeason({{{1, U"Ada"}, {2, U"Bea"}, {3, U"ada"}, {3, U"Cy"}}});
     const Standings standings = ComputeStandings(season, withPoints("linear"));
-    EXPECT_EQ(rowOf(standings, "ada").points, 3);
-    EXPECT_EQ(rowOf(standings, "cy").points, 1);
+    EXPECT_EQ(rowOf(standings, "ada").points, WholePoints(3));
+    EXPECT_EQ(rowOf(standings, "cy").points, WholePoints(1));
 }
 
 TEST(StandingsRows, CountsBestAndShownName)
@@ -176,7 +176,7 @@ TEST(StandingsRows, CountsBestAndShownName)
     const Standings standings = ComputeStandings(season, {});
     const StandingsRow& zoe = standings.rows.at(0);
     EXPECT_EQ(zoe.key, "zo\xC3\xAB ruiz");
-    EXPECT_EQ(zoe.points, 18 + 25 + 15);
+    EXPECT_EQ(zoe.points, WholePoints(18 + 25 + 15));
     EXPECT_EQ(zoe.starts, 3);
     EXPECT_EQ(zoe.wins, 1);
     EXPECT_EQ(zoe.podiums, 3);
@@ -195,7 +195,7 @@ TEST(StandingsRows, MatchByFieldKeysTheBracketAndShowsTheName)
     const Standings standings = ComputeStandings(season, options);
     ASSERT_EQ(standings.rows.size(), 1u);
     EXPECT_EQ(standings.rows[0].key, "#7");
-    EXPECT_EQ(standings.rows[0].points, 50);
+    EXPECT_EQ(standings.rows[0].points, WholePoints(50));
     EXPECT_EQ(standings.rows[0].markup, U"Ada L.");
     EXPECT_EQ(standings.races[0].skipped, 1);
 }
@@ -206,16 +206,16 @@ TEST(StandingsBest, BestScoresCountAndEarlierRacesWinAmongEqualOnes)
     SeasonOptions options;
     options.best = 2;
     const StandingsRow row = ComputeStandings(season, options).rows.at(0);
-    EXPECT_EQ(row.points, 25 + 10);
+    EXPECT_EQ(row.points, WholePoints(25 + 10));
     std::vector<bool> counted;
     for (const auto& result : row.results)
         counted.push_back(result->counted);
     EXPECT_EQ(counted, (std::vector<bool> {true, true, false, false, false}));
 
     options.best = 0;
-    EXPECT_EQ(ComputeStandings(season, options).rows.at(0).points, 10 + 25 + 10 + 4);
+    EXPECT_EQ(ComputeStandings(season, options).rows.at(0).points, WholePoints(10 + 25 + 10 + 4));
     options.best = 9;
-    EXPECT_EQ(ComputeStandings(season, options).rows.at(0).points, 10 + 25 + 10 + 4);
+    EXPECT_EQ(ComputeStandings(season, options).rows.at(0).points, WholePoints(10 + 25 + 10 + 4));
 }
 
 TEST(StandingsOrder, CountbackPastSecondPlacesOverUncountedRacesToo)
