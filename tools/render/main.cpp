@@ -6,8 +6,8 @@
 //
 // Exit status: 0 when the file or season was rendered, 1 when rendering
 // stopped with an error (what was written before it is still printed; the
-// error goes to standard error) or a season has nothing to count, 2 for bad
-// arguments.
+// error goes to standard error), a season has nothing to count or its rules
+// file is bad, 2 for bad arguments.
 //
 // Whatever goes to a terminal shows a file's control characters as their
 // pictures, so a file cannot drive it. Each stream is judged on its own:
@@ -19,6 +19,7 @@
 #include "results/RenderFormats.h"
 #include "results/ResultsDisplay.h"
 #include "season/Season.h"
+#include "season/SeasonRules.h"
 #include "season/StandingsFormats.h"
 #include "season/StandingsHistory.h"
 
@@ -48,6 +49,8 @@ struct Request {
     std::optional<std::string> file;
     std::optional<std::string> season; // the folder, for standings
     SeasonOptions standings;
+    std::optional<std::string> rules; // a rules file in place of the folder's season.toml
+    bool noRules = false; // the folder's season.toml is not read
     std::vector<std::string_view> seasonOnly; // options given that only standings take
     std::vector<std::string_view> fileOnly; // options given that only a file takes
 };
@@ -160,6 +163,20 @@ constexpr Option kOptions[] = {
         [](Request& request, std::string_view value) {
             return seasonNumber(request, "--after", value, &SeasonOptions::after);
         }},
+    {"--rules", "", "FILE", "the season's rules from FILE (TOML, as season.toml)\nin place of the folder's season.toml",
+        [](Request& request, std::string_view value) -> std::optional<std::string> {
+            if (value.empty())
+                return std::string("option '--rules' needs a file");
+            request.rules = std::string(value);
+            request.seasonOnly.push_back("--rules");
+            return std::nullopt;
+        }},
+    {"--no-rules", "", "", "ignore the folder's season.toml",
+        [](Request& request, std::string_view) -> std::optional<std::string> {
+            request.noRules = true;
+            request.seasonOnly.push_back("--no-rules");
+            return std::nullopt;
+        }},
     {"--help", "-h", "", "print this help and exit",
         [](Request& request, std::string_view) -> std::optional<std::string> {
             request.action = Request::Action::Help;
@@ -210,9 +227,15 @@ std::string usageText()
         row(optionTerm(option), option.help);
     row(endOfOptions, "end of the options: FILE may start with '-'");
     text += "\n"
+            "A season's folder may hold its rules in season.toml: points per race,\n"
+            "weights, drops, adjustments, disqualifications, shown names and the\n"
+            "races planned. Its values override the defaults; options given here\n"
+            "override its values.\n"
+            "\n"
             "Exit status: 0 when the file or season was rendered, 1 when an error\n"
-            "stopped the rendering (the lines before it are still printed) or a\n"
-            "season has nothing to count, 2 for bad arguments.\n";
+            "stopped the rendering (the lines before it are still printed), a\n"
+            "season has nothing to count or its rules file is bad, 2 for bad\n"
+            "arguments.\n";
     return text;
 }
 
@@ -266,6 +289,8 @@ std::variant<Request, std::string> parseArguments(int argc, char** argv)
     if (request.season) {
         if (request.file)
             return std::string("a file and --season cannot both be given");
+        if (request.rules && request.noRules)
+            return std::string("--rules and --no-rules cannot both be given");
         if (!request.fileOnly.empty())
             return "option '" + std::string(request.fileOnly.front()) + "' does not apply to --season";
         return request;
@@ -347,6 +372,43 @@ std::string renderPieces(const Standings& standings, Format format, Controls con
     return out + htmlEnd;
 }
 
+bool given(const Request& request, std::string_view option)
+{
+    return std::find(request.seasonOnly.begin(), request.seasonOnly.end(), option) != request.seasonOnly.end();
+}
+
+// The rules the season is counted by: the folder's season.toml, another
+// file, or none, with the options given on the command line overriding
+// the file's. What is wrong with the file otherwise.
+std::optional<std::string> takeRules(const Request& request, SeasonData& season)
+{
+    if (request.noRules) {
+        season.rules.reset();
+        season.rulesError.clear();
+    } else if (request.rules) {
+        std::variant<SeasonRules, std::string> read = ReadSeasonRules(*request.rules);
+        if (const std::string* problem = std::get_if<std::string>(&read))
+            return *problem;
+        season.rules = std::make_shared<const SeasonRules>(std::move(std::get<SeasonRules>(read)));
+        season.rulesError.clear();
+    }
+    if (!season.rulesError.empty())
+        return season.rulesError;
+    if (season.rules) {
+        SeasonRules rules = *season.rules;
+        if (given(request, "--points"))
+            rules.points.reset();
+        if (given(request, "--best")) {
+            rules.best.reset();
+            rules.drops.clear();
+        }
+        if (given(request, "--by"))
+            rules.by.reset();
+        season.rules = std::make_shared<const SeasonRules>(std::move(rules));
+    }
+    return std::nullopt;
+}
+
 int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
 {
     const std::string& folder = *request.season;
@@ -363,7 +425,11 @@ int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
         std::shared_ptr<const StandingsHistory> history;
         {
             // The records go once the history is made: it keeps what it needs.
-            const std::optional<SeasonData> season = ReadSeason(folder);
+            std::optional<SeasonData> season = ReadSeason(folder);
+            if (std::optional<std::string> problem = takeRules(request, *season)) {
+                complain(Utf8Text(*problem, errControls));
+                return 1;
+            }
             history = StandingsHistory::Compute(*season, request.standings);
         }
         standings = history->StandingsAfter(request.standings.after);
