@@ -61,8 +61,10 @@ Points pointsNumber(const toml::node& node, std::string_view key, std::string_vi
         got = floating->get();
     else
         fault(node.source(), std::string(key) + " must be " + std::string(what));
-    if (!std::isfinite(got) || got < least)
+    if (!std::isfinite(got) || (got < least && least == 0))
         fault(node.source(), std::string(key) + " must be " + std::string(what));
+    if (got < least)
+        fault(node.source(), std::string(key) + " must be at least " + FormatPoints(WholePoints(std::llround(least))));
     if (got > most)
         fault(node.source(), std::string(key) + " must be at most " + FormatPoints(WholePoints(std::llround(most))));
     const double hundredths = got * kPointsScale;

@@ -279,6 +279,7 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
 
     // Points and weights by race; the later entry for a race wins.
     std::vector<std::string> raceWords;
+    std::vector<std::string> unmatched; // notes after the adjustments
     if (!rules.races.empty()) {
         plan->schemes.emplace_back();
         plan->schemeOf.assign(span, 0);
@@ -287,7 +288,7 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
     for (std::size_t i = 0; i < rules.races.size(); ++i) {
         const RaceRule& rule = rules.races[i];
         if (!ruleRace[i]) {
-            plan->notes.push_back("Not matched: [[race]] " + quoted(rule.race.name));
+            unmatched.push_back("Not matched: [[race]] " + quoted(rule.race.name));
             continue;
         }
         const std::size_t race = *ruleRace[i];
@@ -444,6 +445,7 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
             text += " (" + Utf8Text(adjustment.reason, Controls::Shown) + ")";
         plan->notes.push_back(text);
     }
+    plan->notes.insert(plan->notes.end(), unmatched.begin(), unmatched.end());
     for (std::size_t a = 0; a < plan->adjustments.size(); ++a) {
         const Adjustment& adjustment = rules.adjustments[a];
         if (adjustmentKeys[a] == kNoText)
