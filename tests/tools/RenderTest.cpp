@@ -578,7 +578,7 @@ TEST(RenderArgumentsGood, HelpIsATableOfEveryOption)
         EXPECT_EQ(help.err, "") << option;
         EXPECT_EQ(help.out.rfind("Usage: ranqor-render [OPTION]... FILE\n", 0), 0u) << help.out;
         // One row per option, the descriptions in one column.
-        static const std::regex row("\n  (-h, |    )?(--[a-z]*)( [A-Z]+)? +([a-z])");
+        static const std::regex row("\n  (-h, |    )?(--[a-z-]*)( [A-Z]+)? +([a-z])");
         std::vector<std::string> names;
         std::set<std::ptrdiff_t> columns;
         for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), row); it != std::sregex_iterator();
@@ -588,7 +588,7 @@ TEST(RenderArgumentsGood, HelpIsATableOfEveryOption)
         }
         EXPECT_EQ(names,
             (std::vector<std::string> {"--format", "--encoding", "--gaps", "--season", "--points", "--best", "--by",
-                "--after", "--help", "--version", "--"}))
+                "--after", "--rules", "--no-rules", "--help", "--version", "--"}))
             << help.out;
         EXPECT_EQ(columns.size(), 1u) << help.out;
     }

@@ -56,26 +56,35 @@ TEST(RenderSeason, EveryOptionReachesTheStandings)
     // #1 and #2 each won one of the first two races: a win counts, the
     // second place is dropped. #3 has started once, with no points.
     EXPECT_EQ(r.out,
-        "{\"races\": [\n"
+        "{\"title\": null,\n"
+        " \"rules\": {\"points\": \"10,6\", \"best\": 1, \"match\": \"field\", \"drops\": [], \"races\": [], "
+        "\"planned\": null, \"text\": null},\n"
+        " \"adjustments\": [],\n"
+        " \"races\": [\n"
         "  {\"file\": \"r1.csv\", \"competitors\": 2, \"skipped\": 0},\n"
         "  {\"file\": \"r10.csv\", \"competitors\": 3, \"skipped\": 0}],\n"
         " \"left_out\": [\n"
         "  {\"file\": \"bad.csv\", \"reason\": \"'1:23' is not a valid integer value\"}],\n"
         " \"standings\": [\n"
         "  {\"position\": 1, \"name\": \"ZO\xC3\x8B\", \"markup\": \"ZO\xC3\x8B\", \"field\": \"#1\", \"points\": 10, "
-        "\"starts\": 2, "
+        "\"adjustment\": 0, \"max\": null, \"contention\": null, \"starts\": 2, "
         "\"wins\": 1, \"podiums\": 2, \"best\": 1, \"previous\": 1, \"results\": [{\"place\": 1, \"points\": 10, "
-        "\"counted\": true}, {\"place\": 2, \"points\": 6, \"counted\": false}]},\n"
-        "  {\"position\": 1, \"name\": \"Bea\", \"markup\": \"Bea\", \"field\": \"#2\", \"points\": 10, \"starts\": 2, "
+        "\"counted\": true, \"adjustment\": 0, \"disqualified\": false}, {\"place\": 2, \"points\": 6, \"counted\": "
+        "false, \"adjustment\": 0, \"disqualified\": false}]},\n"
+        "  {\"position\": 1, \"name\": \"Bea\", \"markup\": \"Bea\", \"field\": \"#2\", \"points\": 10, "
+        "\"adjustment\": 0, \"max\": null, \"contention\": null, \"starts\": 2, "
         "\"wins\": 1, "
         "\"podiums\": 2, \"best\": 1, \"previous\": 2, \"results\": [{\"place\": 2, \"points\": 6, \"counted\": "
-        "false}, {\"place\": 1, \"points\": 10, \"counted\": true}]},\n"
-        "  {\"position\": 3, \"name\": \"Cy\", \"markup\": \"Cy\", \"field\": \"#3\", \"points\": 0, \"starts\": 1, "
+        "false, \"adjustment\": 0, \"disqualified\": false}, {\"place\": 1, \"points\": 10, \"counted\": true, "
+        "\"adjustment\": 0, \"disqualified\": false}]},\n"
+        "  {\"position\": 3, \"name\": \"Cy\", \"markup\": \"Cy\", \"field\": \"#3\", \"points\": 0, \"adjustment\": "
+        "0, \"max\": null, \"contention\": null, \"starts\": 1, "
         "\"wins\": 0, "
         "\"podiums\": 0, \"best\": null, \"previous\": null, \"results\": [null, {\"place\": null, \"points\": 0, "
-        "\"counted\": true}]}],\n"
+        "\"counted\": true, \"adjustment\": 0, \"disqualified\": false}]}],\n"
         " \"ties\": [\n"
-        "  \"ZO\xC3\x8B and Bea share position 1 (both 10 points, level on every place)\"]}\n");
+        "  \"ZO\xC3\x8B and Bea share position 1 (both 10 points, level on every place)\"],\n"
+        " \"notes\": []}\n");
 }
 
 TEST(RenderSeason, TextAnsiAndHtmlShowTheTable)
@@ -229,6 +238,85 @@ TEST(RenderSeasonTerminal, CsvShowsControlsOnATerminalAndKeepsThemInAPipe)
     EXPECT_EQ(shown.exitCode, 0);
     EXPECT_NE(shown.out.find("1,Ada\xE2\x90\x9B[2J,25"), std::string::npos) << shown.out;
     EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+}
+
+// The folder's season.toml counts unless another file or none is asked
+// for; options on the command line override the file's values.
+TEST(RenderSeasonRules, TheFoldersFileAnotherOrNone)
+{
+    TempDir dir;
+    WriteSeason(dir);
+    dir.Write("season.toml", "title = \"Cup\"\npoints = [10, 6]\n[[race]]\nrace = \"R10\"\nweight = 0.5\n");
+    TempDir elsewhere;
+    const std::string other = elsewhere.Write("other.toml", "[[adjust]]\nwho = \"Cy\"\npoints = 1.5\n");
+    const auto csv = [&](const QStringList& more) {
+        const ProcessOutcome r = Render(Args(dir, QStringList {"--format", "csv"} + more));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    EXPECT_EQ(csv({}),
+        "Position,Name,Points,Starts,Wins,Podiums,Best,Previous,r1.csv,r10.csv\r\n"
+        "1,ZO\xC3\x8B,13,2,1,2,1,1,10,3\r\n"
+        "2,Bea,11,2,1,2,1,2,6,5\r\n"
+        "3,Cy,0,1,0,0,,,,DNF\r\n");
+    EXPECT_EQ(csv({"--points", "f1"}),
+        "Position,Name,Points,Starts,Wins,Podiums,Best,Previous,r1.csv,r10.csv\r\n"
+        "1,ZO\xC3\x8B,34,2,1,2,1,1,25,9\r\n"
+        "2,Bea,30.5,2,1,2,1,2,18,12.5\r\n"
+        "3,Cy,0,1,0,0,,,,DNF\r\n");
+    const std::string f1 = "Position,Name,Points,Starts,Wins,Podiums,Best,Previous,r1.csv,r10.csv\r\n"
+                           "1,Bea,43,2,1,2,1,2,18,25\r\n"
+                           "1,ZO\xC3\x8B,43,2,1,2,1,1,25,18\r\n";
+    EXPECT_EQ(csv({"--no-rules"}), f1 + "3,Cy,0,1,0,0,,,,DNF\r\n");
+    EXPECT_EQ(csv({"--rules", QString::fromStdString(other)}),
+        "Position,Name,Points,Starts,Wins,Podiums,Best,Previous,Adjustment,r1.csv,r10.csv\r\n"
+        "1,Bea,43,2,1,2,1,2,0,18,25\r\n"
+        "1,ZO\xC3\x8B,43,2,1,2,1,1,0,25,18\r\n"
+        "3,Cy,1.5,1,0,0,,,1.5,,DNF\r\n");
+    const ProcessOutcome text = Render(Args(dir, {"--format", "text"}));
+    EXPECT_EQ(text.out.rfind("Cup: standings after 2 of 2 races\n", 0), 0u) << text.out;
+}
+
+struct BadRulesRun {
+    const char* name;
+    QStringList arguments; // after --season FOLDER; "OTHER" stands for another file
+    int exitCode;
+    std::string err;
+};
+
+class RenderSeasonBadRules : public testing::TestWithParam<BadRulesRun> { };
+
+TEST_P(RenderSeasonBadRules, SaysWhatIsWrong)
+{
+    const BadRulesRun& c = GetParam();
+    TempDir dir;
+    WriteSeason(dir);
+    dir.Write("season.toml", "title = \"Cup\"\n[[race]]\nrace = 2\nweight = -1\n");
+    TempDir elsewhere;
+    const std::string other = elsewhere.Write("other.toml", "best = \"all\"\n");
+    QStringList arguments;
+    for (const QString& argument : c.arguments)
+        arguments << (argument == "OTHER" ? QString::fromStdString(other) : argument);
+    const ProcessOutcome r = Render(Args(dir, arguments));
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RenderSeasonBadRules,
+    testing::Values(BadRulesRun {"the folders", {"--format", "json"}, 1,
+                        "ranqor-render: season.toml:4:10: weight must be a number of 0 or more"},
+        BadRulesRun {"another", {"--rules", "OTHER"}, 1, "ranqor-render: other.toml:1:8: best must be a whole number"},
+        BadRulesRun {"a missing one", {"--rules", "/nonexistent/r.toml"}, 1, "ranqor-render: r.toml: cannot be read"},
+        BadRulesRun {"both switches", {"--rules", "OTHER", "--no-rules"}, 2,
+            "ranqor-render: --rules and --no-rules cannot both be given"}),
+    [](const testing::TestParamInfo<BadRulesRun>& info) { return CaseName(info.param.name); });
+
+TEST(RenderSeasonBadRules, RulesNeedASeason)
+{
+    const ProcessOutcome r = RunProcess(RANQOR_RENDER_BINARY, {"--no-rules", "x.csv"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "ranqor-render: option '--no-rules' needs --season");
 }
 
 } // namespace
