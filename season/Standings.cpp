@@ -144,7 +144,12 @@ RaceResult RaceResults::Result(const Started& started) const
     result.disqualified = started.place == kDisqualified;
     result.started = started.place != kNotStarted;
     result.points = started.points;
-    result.adjustment = started.adjustment;
+    if (!m_adjustments.empty()) {
+        const auto it = std::lower_bound(m_adjustments.begin(), m_adjustments.end(), started.race,
+            [](const std::pair<std::uint32_t, Points>& a, std::uint32_t race) { return a.first < race; });
+        if (it != m_adjustments.end() && it->first == started.race)
+            result.adjustment = it->second;
+    }
     result.counted = started.counted;
     if (started.time != kNoText && m_texts)
         result.time = m_texts->TextAt(started.time);

@@ -84,10 +84,9 @@ public:
     struct Started {
         std::uint32_t race = 0; // from 0
         std::int32_t place = 0; // as scored; kUnclassified, kDisqualified or kNotStarted otherwise
-        Points points = 0;
-        bool counted = true;
         std::uint32_t time = kNoText; // an unclassified record's time field in the season's texts
-        Points adjustment = 0;
+        bool counted = true;
+        Points points = 0;
     };
     static constexpr std::int32_t kUnclassified = 0;
     static constexpr std::int32_t kDisqualified = -1;
@@ -99,8 +98,15 @@ public:
         , m_texts(std::move(texts))
     {
     }
-    // Races started in race order.
-    void Add(const Started& started) { m_started.push_back(started); }
+    void Reserve(std::size_t started) { m_started.reserve(started); }
+    // Races started in race order, with the adjustments tied to each (few
+    // results have one: they are kept aside).
+    void Add(const Started& started, Points adjustment = 0)
+    {
+        m_started.push_back(started);
+        if (adjustment != 0)
+            m_adjustments.emplace_back(started.race, adjustment);
+    }
     const std::vector<Started>& StartedRaces() const { return m_started; }
     RaceResult Result(const Started& started) const;
 
@@ -133,6 +139,7 @@ public:
 private:
     std::size_t m_races = 0;
     std::vector<Started> m_started;
+    std::vector<std::pair<std::uint32_t, Points>> m_adjustments; // by race
     std::shared_ptr<const SeasonTexts> m_texts;
 };
 

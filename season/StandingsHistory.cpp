@@ -638,11 +638,29 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
                         - disqualifiedPlaces.begin());
             }
         }
-        for (const std::uint32_t s : raceStarts) {
+        // The drop rule takes each result of the race in turn.
+        const auto tally = [&](std::uint32_t s) {
             Start& start = h.m_starts[s];
-            start.points = h.pointsOf(r, start.place, summary.competitors);
-        }
-        if (entries) {
+            Tally& tally = tallies[start.competitor];
+            if (blocks == 0) {
+                count(tally, tally.counted, h.m_starts, s, h.m_rules.best);
+            } else if (const int block = r < plan->blockOf.size() ? plan->blockOf[r] : -1; block >= 0) {
+                count(tally, blockCounted[start.competitor * blocks + static_cast<std::size_t>(block)], h.m_starts, s,
+                    plan->blockBest[static_cast<std::size_t>(block)]);
+            } else {
+                tally.total += start.points;
+            }
+            if (start.place > 0)
+                addPlace(tally.places, start.place);
+        };
+        if (!entries) {
+            for (const std::uint32_t s : raceStarts) {
+                h.m_starts[s].points = h.pointsOf(r, h.m_starts[s].place, summary.competitors);
+                tally(s);
+            }
+        } else {
+            for (const std::uint32_t s : raceStarts)
+                h.m_starts[s].points = h.pointsOf(r, h.m_starts[s].place, summary.competitors);
             // Adjustments tied to the race join its result; one not started gets a result of its own.
             for (const Plan::RaceEntry& entry : *entries) {
                 const std::uint32_t c = entry.competitor;
@@ -660,20 +678,8 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
                     raceStarts.push_back(s);
                 }
             }
-        }
-        for (const std::uint32_t s : raceStarts) {
-            Start& start = h.m_starts[s];
-            Tally& tally = tallies[start.competitor];
-            if (blocks == 0) {
-                count(tally, tally.counted, h.m_starts, s, h.m_rules.best);
-            } else if (const int block = r < plan->blockOf.size() ? plan->blockOf[r] : -1; block >= 0) {
-                count(tally, blockCounted[start.competitor * blocks + static_cast<std::size_t>(block)], h.m_starts, s,
-                    plan->blockBest[static_cast<std::size_t>(block)]);
-            } else {
-                tally.total += start.points;
-            }
-            if (start.place > 0)
-                addPlace(tally.places, start.place);
+            for (const std::uint32_t s : raceStarts)
+                tally(s);
         }
         h.m_summaries.push_back(std::move(summary));
 
@@ -787,6 +793,7 @@ Standings StandingsHistory::StandingsAfter(int races) const
         row.points = placing.points;
         row.results = RaceResults(count, m_texts);
         const std::span<const Start> started = startsOf(placing.competitor, count);
+        row.results.Reserve(started.size());
         const Start* shown = nullptr; // the last record started
         for (const Start& s : started) {
             if (s.place != RaceResults::kNotStarted) {
@@ -807,7 +814,7 @@ Standings StandingsHistory::StandingsAfter(int races) const
                     adjustment = it->points;
             }
             row.results.Add(
-                {s.race, s.place, s.points, s.droppedAt == kNoText || s.droppedAt >= count, s.time, adjustment});
+                {s.race, s.place, s.time, s.droppedAt == kNoText || s.droppedAt >= count, s.points}, adjustment);
         }
         if (!shown) {
             // Only adjustments so far: the name of the first race they start.
