@@ -1,11 +1,14 @@
-// Arbitrary bytes as a small season folder: the input is cut at each "\n#race"
-// into race files, each named by the bytes of its first line (a "/" or NUL
-// made "_"), and the standings are computed with every points preset, a
-// custom list, both matches, best N of 0 and 1 and the cut before the last
-// race. Findings: a race both read and left out, or neither; a table whose
-// order, shared positions or totals break the rules; starts that do not add
-// up to the races' competitors; JSON that does not parse, names other rows or
-// loses ties; output that is no UTF-8; an order of names that is not strict.
+// Arbitrary bytes as a small season folder: what follows a "\n#rules\n" is
+// its season.toml, and the rest is cut at each "\n#race" into race files,
+// each named by the bytes of its first line (a "/" or NUL made "_"); the
+// standings are computed with every points preset, a custom list, both
+// matches, best N of 0 and 1 and the cut before the last race. Findings: a
+// race both read and left out, or neither; a bad rules file that does not
+// stop the standings with one message naming it, or a good one that throws;
+// a table whose order, shared positions or totals break the rules; starts
+// that do not add up to the races' competitors; a maximum below the total;
+// JSON that does not parse, names other rows or loses ties; output that is
+// no UTF-8; an order of names that is not strict.
 
 #include "fuzz/support/Require.h"
 #include "platform/core/Exceptions.h"
@@ -48,6 +51,11 @@ std::set<std::string> writeSeason(std::string_view input)
 {
     for (const auto& entry : std::filesystem::directory_iterator(folder()))
         std::filesystem::remove(entry.path());
+    constexpr std::string_view rules = "\n#rules\n";
+    if (const std::size_t at = input.find(rules); at != std::string_view::npos) {
+        std::ofstream(folder() / "season.toml", std::ios::binary) << input.substr(at + rules.size());
+        input = input.substr(0, at);
+    }
     std::set<std::string> names;
     constexpr std::string_view cut = "\n#race";
     while (names.size() < kMostRaces) {
@@ -73,6 +81,8 @@ void requireUtf8(const std::string& text)
 
 void checkStandings(const SeasonData& season, const SeasonOptions& options, const Standings& s)
 {
+    // A rules file may add negative points, results of races not started and blocks of drops.
+    const bool ruled = season.rules != nullptr;
     const std::size_t races
         = options.after > 0 ? std::min<std::size_t>(season.races.size(), options.after) : season.races.size();
     require(s.races.size() == races);
@@ -85,22 +95,28 @@ void checkStandings(const SeasonData& season, const SeasonOptions& options, cons
         const StandingsRow& row = s.rows[i];
         require(keys.insert(row.key).second && !row.key.empty());
         require(row.results.size() == races);
-        int started = 0, counted = 0, total = 0, wins = 0;
+        int started = 0, counted = 0, results = 0, wins = 0;
+        Points total = row.adjustment;
         for (const std::optional<RaceResult>& result : row.results) {
             if (!result)
                 continue;
-            ++started;
-            require(result->points >= 0);
+            ++results;
+            started += result->started;
+            require(ruled || (result->points >= 0 && !result->disqualified && result->started));
             require(!result->place || *result->place >= 1);
+            require(!result->disqualified || !result->place);
             wins += result->place == 1;
             if (result->counted) {
                 ++counted;
                 total += result->points;
             }
         }
-        require(started == row.starts && started >= 1);
+        require(started == row.starts && results >= 1);
         require(total == row.points && wins == row.wins);
-        require(options.best == 0 || counted == std::min(started, options.best));
+        require(ruled || options.best == 0 || counted == std::min(started, options.best));
+        require(!row.max == (s.options.planned == 0));
+        require(!row.max || *row.max >= row.points);
+        require((row.contention == Contention::Unknown) == !row.max);
         require(races > 1 || !row.previous);
         starts += started;
         if (i == 0) {
@@ -126,7 +142,7 @@ void checkJson(const Standings& s)
     require(rows.size() == static_cast<qsizetype>(s.rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QJsonObject row = rows[i].toObject();
-        require(row.value("points").toInt() == s.rows[i].points);
+        require(row.value("points").toDouble() == PointsAsDouble(s.rows[i].points));
         require(row.value("name").toString() == ToQString(s.rows[i].name));
         require(row.value("field").toString() == ToQString(s.rows[i].field));
     }
@@ -158,6 +174,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(NaturalLess(a, b) && !NaturalLess(b, a) && !NaturalLess(a, a));
     }
 
+    if (!season->rulesError.empty()) {
+        require(!season->rules && season->rulesError.starts_with("season.toml:"));
+        requireUtf8(season->rulesError);
+        try {
+            ComputeStandings(*season, {});
+            require(false);
+        } catch (const EConvertError& e) {
+            require(e.Message() == season->rulesError);
+        }
+        return 0;
+    }
+
     std::vector<std::string> schemes = PresetSchemeNames();
     schemes.push_back("3,0,1");
     for (const std::string& scheme : schemes) {
@@ -177,8 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     requireUtf8(StandingsCsv(standings));
                     requireUtf8(StandingsCaption(standings));
                     requireUtf8(StandingsStatus(standings));
+                    requireUtf8(standings.rules);
                     for (const std::string& tie : standings.ties)
                         requireUtf8(tie);
+                    for (const std::string& note : standings.notes)
+                        requireUtf8(note);
                     RichEditDocument doc;
                     try {
                         WriteStandings(doc, standings);
