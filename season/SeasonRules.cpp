@@ -309,14 +309,17 @@ std::variant<SeasonRules, std::string> ReadSeasonRules(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::ifstream file(path, std::ios::binary);
+    // Measured before it is opened: a FIFO or device would hold the read up.
     struct stat info { };
-    if (!file || ::stat(path.c_str(), &info) != 0)
+    if (::stat(path.c_str(), &info) != 0)
         return name + ": cannot be read";
     if (!S_ISREG(info.st_mode))
         return name + ": is not a file";
     if (static_cast<std::uint64_t>(info.st_size) > kSeasonRulesLimit)
         return name + ": larger than 1 MB";
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return name + ": cannot be read";
     std::string text(kSeasonRulesLimit + 1, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad())

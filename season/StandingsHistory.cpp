@@ -830,7 +830,7 @@ Standings StandingsHistory::StandingsAfter(int races) const
         if (plan && !plan->seasonAdjust.empty())
             row.adjustment = plan->seasonAdjust[placing.competitor];
     }
-    if (m_rules.planned > 0)
+    if (m_rules.planned > 0 && !table.empty())
         contention(standings, table, count);
     for (std::size_t i = 1; i < table.size(); ++i) {
         if (table[i].points == table[i - 1].points)

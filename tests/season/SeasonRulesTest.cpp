@@ -8,6 +8,7 @@
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -211,6 +212,26 @@ TEST(SeasonRulesFile, ReadWithTheRacesAndABadOneMeansNoStandings)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), season->rulesError);
     }
+}
+
+TEST(SeasonRulesFile, NoFileButARegularOneIsOpened)
+{
+    TempDir dir;
+    dir.Write("r1.csv", "1,1000,,Ada\r\n");
+    // A FIFO would hold the read up for as long as nobody writes to it.
+    ASSERT_EQ(::mkfifo((dir.Path() / "season.toml").c_str(), 0600), 0);
+    std::optional<SeasonData> season = ReadSeason(dir.Path().string());
+    ASSERT_TRUE(season);
+    EXPECT_EQ(season->rulesError, "season.toml: is not a file");
+    EXPECT_EQ(
+        std::get<std::string>(ReadSeasonRules((dir.Path() / "nothing.toml").string())), "nothing.toml: cannot be read");
+}
+
+TEST(SeasonRulesScoring, NobodyToCountWithRacesPlanned)
+{
+    const Standings standings = ruled(MakeSeason({{{1, U"  "}}}), "planned = 3");
+    EXPECT_TRUE(standings.rows.empty());
+    EXPECT_EQ(standings.races.size(), 1u);
 }
 
 // Weights of halves, and countback over the places as scored: Ada and Bea
