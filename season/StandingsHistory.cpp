@@ -607,7 +607,6 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             const auto s = static_cast<std::uint32_t>(next[c]++);
             raceStarts.push_back(s);
             Start& start = h.m_starts[s];
-            start.competitor = c;
             start.race = static_cast<std::uint32_t>(r);
             start.place = record.place;
             start.name = record.name;
@@ -638,14 +637,14 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
                         - disqualifiedPlaces.begin());
             }
         }
-        // The drop rule takes each result of the race in turn.
-        const auto tally = [&](std::uint32_t s) {
+        // The drop rule takes each result of the race in turn: start `s` of competitor `c`.
+        const auto tally = [&](std::uint32_t s, std::uint32_t c) {
             Start& start = h.m_starts[s];
-            Tally& tally = tallies[start.competitor];
+            Tally& tally = tallies[c];
             if (blocks == 0) {
                 count(tally, tally.counted, h.m_starts, s, h.m_rules.best);
             } else if (const int block = r < plan->blockOf.size() ? plan->blockOf[r] : -1; block >= 0) {
-                count(tally, blockCounted[start.competitor * blocks + static_cast<std::size_t>(block)], h.m_starts, s,
+                count(tally, blockCounted[c * blocks + static_cast<std::size_t>(block)], h.m_starts, s,
                     plan->blockBest[static_cast<std::size_t>(block)]);
             } else {
                 tally.total += start.points;
@@ -653,10 +652,12 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             if (start.place > 0)
                 addPlace(tally.places, start.place);
         };
+        // The race's starts and their competitors, one for one (the movers are sorted below).
         if (!entries) {
-            for (const std::uint32_t s : raceStarts) {
+            for (std::size_t i = 0; i < raceStarts.size(); ++i) {
+                const std::uint32_t s = raceStarts[i];
                 h.m_starts[s].points = h.pointsOf(r, h.m_starts[s].place, summary.competitors);
-                tally(s);
+                tally(s, movers[i]);
             }
         } else {
             for (const std::uint32_t s : raceStarts)
@@ -669,7 +670,6 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
                 } else if (entry.points != 0) {
                     const auto s = static_cast<std::uint32_t>(next[c]++);
                     Start& start = h.m_starts[s];
-                    start.competitor = c;
                     start.race = static_cast<std::uint32_t>(r);
                     start.place = RaceResults::kNotStarted;
                     start.points = entry.points;
@@ -678,8 +678,8 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
                     raceStarts.push_back(s);
                 }
             }
-            for (const std::uint32_t s : raceStarts)
-                tally(s);
+            for (std::size_t i = 0; i < raceStarts.size(); ++i)
+                tally(raceStarts[i], movers[i]);
         }
         h.m_summaries.push_back(std::move(summary));
 

@@ -57,8 +57,9 @@ public:
     Standings StandingsAfter(int races) const;
 
     // One race started, as the pass left it.
+    // (Kept by competitor, so it does not say whose it is: the starts stay
+    // as small as when points were whole.)
     struct Start {
-        std::uint32_t competitor = 0;
         std::uint32_t race = 0;
         std::int32_t place = 0; // as scored (RaceResults::Started's kinds)
         Points points = 0; // as counted: weight and the race's adjustments included
