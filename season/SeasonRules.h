@@ -32,7 +32,7 @@ struct RaceRef {
 struct RaceRule {
     RaceRef race;
     std::optional<PointsScheme> points;
-    Points weight = kPointsScale;
+    std::optional<Points> weight; // none: as another entry for the race says, else 1
 };
 
 struct Adjustment {

@@ -277,9 +277,10 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
     }
     plan->title = rules.title;
 
-    // Points and weights by race; the later entry for a race wins.
+    // Points and weights by race: each entry sets what it gives, a later one over an earlier.
     std::vector<std::string> raceWords;
     std::vector<std::string> unmatched; // notes after the adjustments
+    std::vector<std::size_t> ruled; // the races an entry matched, in order of their first entry
     if (!rules.races.empty()) {
         plan->schemes.emplace_back();
         plan->schemeOf.assign(span, 0);
@@ -292,17 +293,25 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
             continue;
         }
         const std::size_t race = *ruleRace[i];
-        std::vector<std::string> words;
+        if (std::find(ruled.begin(), ruled.end(), race) == ruled.end())
+            ruled.push_back(race);
         if (rule.points) {
             plan->schemeOf[race] = static_cast<std::uint32_t>(plan->schemes.size());
             plan->schemes.push_back(*rule.points);
-            words.push_back("scores " + presetWords(*rule.points));
         }
-        plan->weightOf[race] = rule.weight;
-        if (rule.weight != kPointsScale)
-            words.push_back(weightWords(rule.weight));
+        if (rule.weight)
+            plan->weightOf[race] = *rule.weight;
+    }
+    for (const std::size_t race : ruled) {
+        const std::uint32_t scheme = plan->schemeOf[race];
+        const Points weight = plan->weightOf[race];
         plan->raceRules.push_back(
-            {static_cast<int>(race + 1), rule.points ? rule.points->name : std::string(), rule.weight});
+            {static_cast<int>(race + 1), scheme != 0 ? plan->schemes[scheme].name : std::string(), weight});
+        std::vector<std::string> words;
+        if (scheme != 0)
+            words.push_back("scores " + presetWords(plan->schemes[scheme]));
+        if (weight != kPointsScale)
+            words.push_back(weightWords(weight));
         if (!words.empty()) {
             std::string text = label(race) + " ";
             for (std::size_t w = 0; w < words.size(); ++w)

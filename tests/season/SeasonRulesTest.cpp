@@ -1,6 +1,7 @@
 #include "season/SeasonRules.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Unicode.h"
 #include "results/TestFiles.h"
 #include "season/SeasonBuilder.h"
 #include "season/StandingsFormats.h"
@@ -8,6 +9,9 @@
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -169,6 +173,7 @@ name = "$F00Zoë"
     EXPECT_EQ(rules.races[0].race.name, "round 8");
     EXPECT_EQ(rules.races[0].points->name, "f1-sprint");
     EXPECT_EQ(rules.races[0].weight, P(0.5));
+    EXPECT_EQ(parsed("[[race]]\nrace = 1").races[0].weight, std::nullopt);
     ASSERT_EQ(rules.adjustments.size(), 2u);
     EXPECT_EQ(rules.adjustments[0].race->number, 3);
     EXPECT_EQ(rules.adjustments[0].points, P(1.25));
@@ -468,6 +473,226 @@ TEST(SeasonRulesScoring, TheRulesAndAdjustmentsInTheJson)
                         "\"disqualified\": false}"),
         std::string::npos)
         << json;
+}
+
+// A season and its rules drawn at random: shared places, non-finishes,
+// records without a key, weights, a sprint scheme, disqualifications,
+// adjustments in races started and not, season adjustments, and drops by
+// block or for the whole season.
+struct RandomRuled {
+    SeasonData season;
+    std::string toml;
+};
+
+RandomRuled randomRuled(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](unsigned n) { return static_cast<int>(random() % n); };
+    RandomRuled out;
+    SeasonData& season = out.season;
+    season.folder = "/races/random";
+    const int races = 4 + pick(6);
+    for (int r = 0; r < races; ++r) {
+        SeasonRace& race = season.races.emplace_back();
+        race.file = "r" + std::to_string(r + 1) + ".csv";
+        const int field = 2 + pick(8);
+        for (int i = 0; i < field; ++i) {
+            const int who = pick(12);
+            const int place = pick(6) == 0 ? 0 : 1 + pick(static_cast<unsigned>(field + 1));
+            race.records.push_back(
+                MakeRecord(season, {place, pick(30) == 0 ? U" " : FromUtf8("C" + std::to_string(who))}));
+        }
+    }
+    std::string& toml = out.toml;
+    toml = "points = [10, 7, 5, 3, 2, 1]\n";
+    if (pick(2) == 0) {
+        const int split = 1 + pick(static_cast<unsigned>(races - 1));
+        toml += "[[drop]]\nraces = \"1-" + std::to_string(split) + "\"\nbest = " + std::to_string(pick(3)) + "\n";
+        if (pick(2) == 0)
+            toml += "[[drop]]\nraces = \"" + std::to_string(split + 1) + "-" + std::to_string(races + 2)
+                + "\"\nbest = " + std::to_string(1 + pick(3)) + "\n";
+    } else {
+        toml += "best = " + std::to_string(pick(4)) + "\n";
+    }
+    static const char* const weights[] = {"0", "0.5", "1.25", "2"};
+    for (int r = 1; r <= races; ++r) {
+        if (pick(3) == 0)
+            toml += "[[race]]\nrace = " + std::to_string(r) + "\nweight = " + weights[pick(4)] + "\n";
+        if (pick(4) == 0)
+            toml += "[[race]]\nrace = \"R" + std::to_string(r) + "\"\npoints = \"f1-sprint\"\n";
+    }
+    for (int a = pick(12); a > 0; --a) {
+        const std::string who = "c" + std::to_string(pick(14));
+        const std::string race = std::to_string(1 + pick(static_cast<unsigned>(races)));
+        switch (pick(3)) {
+        case 0:
+            toml += "[[adjust]]\nwho = \"" + who + "\"\nrace = " + race + "\ndisqualified = true\n";
+            break;
+        case 1:
+            toml += "[[adjust]]\nwho = \"" + who + "\"\nrace = " + race + "\npoints = " + std::to_string(pick(9) - 4)
+                + ".5\n";
+            break;
+        default:
+            toml += "[[adjust]]\nwho = \"" + who + "\"\npoints = " + std::to_string(pick(9) - 4) + "\n";
+            break;
+        }
+    }
+    return out;
+}
+
+// The table worked out plainly from the season and its rules, each rule as
+// the issue words it: what the engine's one pass must agree with.
+struct PlainResult {
+    std::size_t race = 0;
+    Points points = 0;
+    int place = 0; // as scored
+    bool counted = true;
+};
+struct PlainRow {
+    std::string key;
+    Points points = 0;
+    std::vector<PlainResult> results;
+    std::vector<int> places; // as scored, best first
+};
+
+std::vector<PlainRow> plainRuled(const SeasonData& season, const SeasonRules& rules)
+{
+    std::map<std::string, PlainRow> rows;
+    const std::vector<int>& scheme = rules.points->points;
+    for (std::size_t r = 0; r < season.races.size(); ++r) {
+        Points weight = kPointsScale;
+        const std::vector<int>* points = &scheme;
+        static const std::vector<int> sprint = ParsePointsScheme("f1-sprint")->points;
+        for (const RaceRule& rule : rules.races) {
+            const bool here = rule.race.number > 0 ? rule.race.number == static_cast<int>(r + 1)
+                                                   : rule.race.name == "R" + std::to_string(r + 1);
+            if (here && rule.weight)
+                weight = *rule.weight;
+            if (here && rule.points)
+                points = &sprint;
+        }
+        std::map<std::string, Points> adjusted;
+        std::set<std::string> disqualified;
+        for (const Adjustment& adjustment : rules.adjustments) {
+            if (adjustment.race && adjustment.race->number == static_cast<int>(r + 1)) {
+                adjusted[adjustment.who] += adjustment.points;
+                if (adjustment.disqualified)
+                    disqualified.insert(adjustment.who);
+            }
+        }
+        std::vector<std::pair<std::string, int>> starters;
+        for (const SeasonRecord& record : season.races[r].records) {
+            const std::string& key = season.Key(record.nameKey);
+            if (!key.empty()
+                && std::none_of(starters.begin(), starters.end(), [&](const auto& s) { return s.first == key; }))
+                starters.emplace_back(key, record.place);
+        }
+        std::vector<int> gone; // the places of the disqualified
+        for (const auto& [key, place] : starters) {
+            if (disqualified.count(key) && place > 0)
+                gone.push_back(place);
+        }
+        for (const auto& [key, place] : starters) {
+            int scored = disqualified.count(key) ? 0 : place;
+            if (scored > 0)
+                scored -= static_cast<int>(std::count_if(gone.begin(), gone.end(), [&](int g) { return g < place; }));
+            Points result = scored > 0 && scored <= static_cast<int>(points->size())
+                ? (*points)[static_cast<std::size_t>(scored - 1)] * weight
+                : 0;
+            result += adjusted[key];
+            rows[key].key = key;
+            rows[key].results.push_back({r, result, scored, true});
+            if (scored > 0)
+                rows[key].places.push_back(scored);
+            adjusted.erase(key);
+        }
+        for (const auto& [key, points] : adjusted) {
+            if (points != 0 && rows.count(key))
+                rows[key].results.push_back({r, points, 0, true});
+        }
+    }
+    // Competitors who start later, with adjustments in races before: the pass above met them first in their own race.
+    for (std::size_t r = 0; r < season.races.size(); ++r) {
+        for (const Adjustment& adjustment : rules.adjustments) {
+            auto it = rows.find(adjustment.who);
+            if (!adjustment.race || adjustment.race->number != static_cast<int>(r + 1) || it == rows.end())
+                continue;
+            std::vector<PlainResult>& results = it->second.results;
+            if (std::none_of(results.begin(), results.end(), [&](const PlainResult& p) { return p.race == r; })) {
+                Points sum = 0;
+                for (const Adjustment& same : rules.adjustments)
+                    if (same.who == adjustment.who && same.race && same.race->number == static_cast<int>(r + 1))
+                        sum += same.points;
+                if (sum != 0)
+                    results.push_back({r, sum, 0, true});
+            }
+        }
+    }
+    std::vector<PlainRow> table;
+    for (auto& [key, row] : rows) {
+        std::sort(row.results.begin(), row.results.end(),
+            [](const PlainResult& a, const PlainResult& b) { return a.race < b.race; });
+        // Blocks: the file's, or the whole season's best N; races in none always count.
+        std::vector<std::pair<std::vector<int>, int>> blocks;
+        for (const DropBlock& block : rules.drops)
+            blocks.emplace_back(block.races, block.best);
+        if (blocks.empty() && rules.best.value_or(0) > 0) {
+            std::vector<int> all;
+            for (std::size_t r = 0; r < season.races.size(); ++r)
+                all.push_back(static_cast<int>(r + 1));
+            blocks.emplace_back(all, *rules.best);
+        }
+        for (const auto& [races, best] : blocks) {
+            std::vector<PlainResult*> in;
+            for (PlainResult& result : row.results)
+                if (std::count(races.begin(), races.end(), static_cast<int>(result.race + 1)))
+                    in.push_back(&result);
+            std::stable_sort(
+                in.begin(), in.end(), [](const PlainResult* a, const PlainResult* b) { return a->points > b->points; });
+            for (std::size_t i = 0; i < in.size(); ++i)
+                in[i]->counted = best == 0 || i < static_cast<std::size_t>(best);
+        }
+        for (const PlainResult& result : row.results)
+            row.points += result.counted ? result.points : 0;
+        for (const Adjustment& adjustment : rules.adjustments)
+            if (!adjustment.race && adjustment.who == key)
+                row.points += adjustment.points;
+        std::sort(row.places.begin(), row.places.end());
+        table.push_back(row);
+    }
+    std::sort(table.begin(), table.end(), [](const PlainRow& a, const PlainRow& b) {
+        if (a.points != b.points)
+            return a.points > b.points;
+        for (std::size_t i = 0; i < a.places.size() && i < b.places.size(); ++i)
+            if (a.places[i] != b.places[i])
+                return a.places[i] < b.places[i];
+        if (a.places.size() != b.places.size())
+            return a.places.size() > b.places.size();
+        return a.key < b.key;
+    });
+    return table;
+}
+
+TEST(SeasonRulesAgreement, EveryRuleAsAPlainReadingOfIt)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const RandomRuled drawn = randomRuled(seed);
+        const SeasonRules rules = parsed(drawn.toml);
+        const Standings standings = ruled(drawn.season, drawn.toml);
+        const std::vector<PlainRow> plain = plainRuled(drawn.season, rules);
+        ASSERT_EQ(standings.rows.size(), plain.size()) << "seed " << seed << "\n" << drawn.toml;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const StandingsRow& row = standings.rows[i];
+            ASSERT_EQ(row.key, plain[i].key) << "seed " << seed << ", row " << i + 1 << "\n" << drawn.toml;
+            EXPECT_EQ(row.points, plain[i].points) << "seed " << seed << " " << row.key << "\n" << drawn.toml;
+            std::vector<std::tuple<std::size_t, Points, int, bool>> got, expected;
+            for (const RaceResults::Started& started : row.results.StartedRaces())
+                got.emplace_back(started.race, started.points, std::max(started.place, 0), started.counted);
+            for (const PlainResult& result : plain[i].results)
+                expected.emplace_back(result.race, result.points, result.place, result.counted);
+            EXPECT_EQ(got, expected) << "seed " << seed << " " << row.key << "\n" << drawn.toml;
+        }
+    }
 }
 
 } // namespace
