@@ -504,7 +504,8 @@ RandomRuled randomRuled(unsigned seed)
         }
     }
     std::string& toml = out.toml;
-    toml = "points = [10, 7, 5, 3, 2, 1]\n";
+    const int planned = races + pick(3);
+    toml = "points = [10, 7, 5, 3, 2, 1]\nplanned = " + std::to_string(planned) + "\n";
     if (pick(2) == 0) {
         const int split = 1 + pick(static_cast<unsigned>(races - 1));
         toml += "[[drop]]\nraces = \"1-" + std::to_string(split) + "\"\nbest = " + std::to_string(pick(3)) + "\n";
@@ -515,7 +516,7 @@ RandomRuled randomRuled(unsigned seed)
         toml += "best = " + std::to_string(pick(4)) + "\n";
     }
     static const char* const weights[] = {"0", "0.5", "1.25", "2"};
-    for (int r = 1; r <= races; ++r) {
+    for (int r = 1; r <= planned; ++r) {
         if (pick(3) == 0)
             toml += "[[race]]\nrace = " + std::to_string(r) + "\nweight = " + weights[pick(4)] + "\n";
         if (pick(4) == 0)
@@ -551,6 +552,7 @@ struct PlainResult {
 struct PlainRow {
     std::string key;
     Points points = 0;
+    Points max = 0; // scoring the top of every race still to come
     std::vector<PlainResult> results;
     std::vector<int> places; // as scored, best first
 };
@@ -637,11 +639,32 @@ std::vector<PlainRow> plainRuled(const SeasonData& season, const SeasonRules& ru
         for (const DropBlock& block : rules.drops)
             blocks.emplace_back(block.races, block.best);
         if (blocks.empty() && rules.best.value_or(0) > 0) {
-            std::vector<int> all;
-            for (std::size_t r = 0; r < season.races.size(); ++r)
-                all.push_back(static_cast<int>(r + 1));
+            std::vector<int> all; // the races to come too
+            for (int r = 1; r <= std::max(*rules.planned, static_cast<int>(season.races.size())); ++r)
+                all.push_back(r);
             blocks.emplace_back(all, *rules.best);
         }
+        // The most: the results so far and the top of each race to come, drops counted.
+        std::vector<PlainResult> most = row.results;
+        for (int r = static_cast<int>(season.races.size()); r < *rules.planned; ++r) {
+            Points weight = kPointsScale;
+            for (const RaceRule& rule : rules.races)
+                if (rule.race.number == r + 1 && rule.weight)
+                    weight = *rule.weight;
+            most.push_back({static_cast<std::size_t>(r), 10 * weight, 1, true});
+        }
+        for (const auto& [races, best] : blocks) {
+            std::vector<PlainResult*> in;
+            for (PlainResult& result : most)
+                if (std::count(races.begin(), races.end(), static_cast<int>(result.race + 1)))
+                    in.push_back(&result);
+            std::stable_sort(
+                in.begin(), in.end(), [](const PlainResult* a, const PlainResult* b) { return a->points > b->points; });
+            for (std::size_t i = 0; i < in.size(); ++i)
+                in[i]->counted = best == 0 || i < static_cast<std::size_t>(best);
+        }
+        for (const PlainResult& result : most)
+            row.max += result.counted ? result.points : 0;
         for (const auto& [races, best] : blocks) {
             std::vector<PlainResult*> in;
             for (PlainResult& result : row.results)
@@ -654,9 +677,12 @@ std::vector<PlainRow> plainRuled(const SeasonData& season, const SeasonRules& ru
         }
         for (const PlainResult& result : row.results)
             row.points += result.counted ? result.points : 0;
-        for (const Adjustment& adjustment : rules.adjustments)
-            if (!adjustment.race && adjustment.who == key)
+        for (const Adjustment& adjustment : rules.adjustments) {
+            if (!adjustment.race && adjustment.who == key) {
                 row.points += adjustment.points;
+                row.max += adjustment.points;
+            }
+        }
         std::sort(row.places.begin(), row.places.end());
         table.push_back(row);
     }
@@ -685,6 +711,16 @@ TEST(SeasonRulesAgreement, EveryRuleAsAPlainReadingOfIt)
             const StandingsRow& row = standings.rows[i];
             ASSERT_EQ(row.key, plain[i].key) << "seed " << seed << ", row " << i + 1 << "\n" << drawn.toml;
             EXPECT_EQ(row.points, plain[i].points) << "seed " << seed << " " << row.key << "\n" << drawn.toml;
+            EXPECT_EQ(row.max, plain[i].max) << "seed " << seed << " " << row.key << "\n" << drawn.toml;
+            // Out when the most it can reach is below the leader's total; the leader the champion when all others are.
+            const bool out = plain[i].max < plain[0].points;
+            const bool clinched = std::all_of(
+                plain.begin() + 1, plain.end(), [&](const PlainRow& p) { return p.max < plain[0].points; });
+            const bool toCome = *rules.planned > static_cast<int>(drawn.season.races.size());
+            const Contention where = !toCome ? (row.position == 1 ? Contention::Champion : Contention::Out)
+                : i == 0                     ? (clinched ? Contention::Champion : Contention::In)
+                                             : (out ? Contention::Out : Contention::In);
+            EXPECT_EQ(row.contention, where) << "seed " << seed << " " << row.key;
             std::vector<std::tuple<std::size_t, Points, int, bool>> got, expected;
             for (const RaceResults::Started& started : row.results.StartedRaces())
                 got.emplace_back(started.race, started.points, std::max(started.place, 0), started.counted);
