@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <sys/inotify.h>
@@ -104,7 +105,10 @@ void FolderWrites::read()
                 m_wd = -1;
                 continue;
             }
-            if ((event->mask & IN_ISDIR) || event->len == 0 || !isRaceName(event->name))
+            if ((event->mask & IN_ISDIR) || event->len == 0)
+                continue;
+            const std::string_view name(event->name);
+            if (!isRaceName(name) && std::find(m_alsoNames.begin(), m_alsoNames.end(), name) == m_alsoNames.end())
                 continue;
             written = true;
             done = done || (event->mask & IN_CLOSE_WRITE);

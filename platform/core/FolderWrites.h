@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QSocketNotifier;
 
-// Tells when any race file (a visible "*.csv" name) in one folder is written
-// in place: the season's files besides the one a FolderWatch follows, which
-// tells of files coming and going. The kernel's notifications carry it
-// (inotify); where there are none, nothing is told.
+// Tells when any race file (a visible "*.csv" name), or a file whose name was
+// added with AlsoTell, in one folder is written in place: the season's files besides the one a FolderWatch follows,
+// which tells of files coming and going. The kernel's notifications carry it (inotify); where there are none, nothing
+// is told.
 class FolderWrites final {
 public:
     FolderWrites();
@@ -26,6 +27,9 @@ public:
     // away and made again is watched anew.
     void Watch(const std::string& folder);
     void Stop();
+    // Writes of a file of exactly this name in the folder are told too (the
+    // season's rules file, say).
+    void AlsoTell(std::string name) { m_alsoNames.push_back(std::move(name)); }
     // False while the folder is gone: a Watch after it is made again takes it up.
     bool Watching() const { return m_wd >= 0; }
 
@@ -35,6 +39,7 @@ private:
     bool addWatch();
 
     std::string m_folder;
+    std::vector<std::string> m_alsoNames;
     // Which folder on disk the watch is on (device, inode).
     std::pair<unsigned long, unsigned long> m_identity {0, 0};
     int m_fd = -1;

@@ -56,6 +56,28 @@ protected:
     static inline std::unique_ptr<QCoreApplication> s_app;
 };
 
+// Race files and the names asked for are told; other files in the folder are not.
+TEST_F(FolderWritesRemade, TellsRaceFilesAndTheNamesAskedFor)
+{
+    const TempFolder temp;
+    const std::string folder = temp.MakeDir("season");
+    const std::string rules = temp.MakeFile("season/season.toml");
+    const std::string other = temp.MakeFile("season/notes.txt");
+    FolderWrites writes;
+    bool told = false;
+    writes.OnWrite = [&](bool) { told = true; };
+    writes.Watch(folder);
+    append(rules);
+    append(other);
+    EXPECT_FALSE(writeTold(told, 300)) << "told without being asked";
+
+    writes.AlsoTell("season.toml");
+    append(other);
+    EXPECT_FALSE(writeTold(told, 300)) << "another file was told";
+    append(rules);
+    EXPECT_TRUE(writeTold(told));
+}
+
 // The season's folder removed (or moved away) and made again while it is
 // shown: the folder there now is watched, and its writes are told again.
 TEST_P(FolderWritesRemade, WritesAreToldAgainInTheFolderMadeAgain)
