@@ -43,11 +43,24 @@ std::string changeCell(const StandingsRow& row, bool hasPrevious)
         + std::to_string(std::abs(*row.previous - row.position));
 }
 
+// The cells a terminal gives the text: one per user-perceived character
+// (a letter with its marks, a Devanagari syllable's vowel sign, a Thai
+// tone mark), two when it is East Asian wide or full-width, or shows as an
+// emoji picture. Counting characters instead would push every column after
+// an Indic or Thai name out of line.
 int cells(std::u32string_view text)
 {
+    if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x300; }))
+        return static_cast<int>(text.size());
+    const std::vector<int> bounds = GraphemeBoundaries(text);
     int width = 0;
-    for (char32_t c : text)
-        width += CellWidth(c);
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const std::u32string_view cluster
+            = text.substr(static_cast<std::size_t>(bounds[i]), static_cast<std::size_t>(bounds[i + 1] - bounds[i]));
+        const bool wide = std::any_of(
+            cluster.begin(), cluster.end(), [](char32_t c) { return CellWidth(c) == 2 || IsEmojiPresentation(c); });
+        width += wide ? 2 : 1;
+    }
     return width;
 }
 
@@ -430,9 +443,8 @@ std::string StandingsCsv(const Standings& standings)
     for (const StandingsRow& row : standings.rows) {
         out += std::to_string(row.position) + ",";
         appendCsvText(out, ToUtf8(row.name));
-        out += "," + FormatPoints(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins)
-            + "," + std::to_string(row.podiums) + "," + optionalNumber(row.best, "") + ","
-            + optionalNumber(row.previous, "");
+        out += "," + FormatPoints(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins) + ","
+            + std::to_string(row.podiums) + "," + optionalNumber(row.best, "") + "," + optionalNumber(row.previous, "");
         for (const std::optional<RaceResult>& result : row.results) {
             out += ',';
             if (!result)

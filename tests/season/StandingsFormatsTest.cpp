@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace {
 
@@ -119,6 +120,63 @@ TEST(StandingsText, WideNamesKeepTheColumnsAligned)
     const std::string text = RenderText(doc, Controls::Kept);
     EXPECT_NE(text.find("\xE5\xB1\xB1\xE7\x94\xB0      25"), std::string::npos) << text;
     EXPECT_NE(text.find("Ada Lee   18"), std::string::npos) << text;
+}
+
+// How many cells a terminal that steps by user-perceived characters gives
+// `line`: the test's own count, from the break rules and East Asian Width.
+int terminalCells(const std::string& line)
+{
+    const std::u32string text = FromUtf8(line);
+    const std::vector<int> bounds = GraphemeBoundaries(text);
+    int width = 0;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const auto width16 = u_getIntPropertyValue(
+            static_cast<UChar32>(text[static_cast<std::size_t>(bounds[i])]), UCHAR_EAST_ASIAN_WIDTH);
+        width += width16 == U_EA_WIDE || width16 == U_EA_FULLWIDTH ? 2 : 1;
+    }
+    return width;
+}
+
+TEST(StandingsText, ColumnsLineUpInTerminalCellsWhateverTheScript)
+{
+    // Chinese, Devanagari with vowel signs, Thai with marks above and below,
+    // Hebrew, Persian, and a name with a combining accent.
+    const std::vector<std::u32string> names {U"\u5C71\u7530\u592A\u90CE",
+        U"\u0938\u0940\u0924\u093E \u0915\u0935\u093F\u0924\u093E",
+        U"\u0E2A\u0E21\u0E0A\u0E32\u0E22 \u0E43\u0E08\u0E14\u0E35", U"\u05D3\u05E0\u05D4 \u05DB\u05D4\u05DF",
+        U"\u0632\u0647\u0631\u0627 \u0631\u0636\u0627\u06CC\u06CC", U"Zoe\u0301 Ruiz", U"Ada Lee"};
+    std::vector<Rec> records;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        records.push_back({static_cast<int>(i) + 1, names[i]});
+    SeasonData season;
+    season.folder = "/seasons/2026";
+    SeasonRace race {"r1.csv", {}};
+    for (const Rec& rec : records)
+        race.records.push_back(MakeRecord(season, rec));
+    season.races.push_back(std::move(race));
+    std::string text;
+    WriteStandingsInPieces(ComputeStandings(season, {}),
+        [&text](const RichEditDocument& piece, bool) { text += RenderText(piece, Controls::Kept); });
+
+    // Every row's points end in the terminal cell the header's "Pts" ends in,
+    // and so does the last column.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_GE(lines.size(), names.size() + 3) << text;
+    const std::string& head = lines[2];
+    const int pointsEnd = terminalCells(head.substr(0, head.find("Pts") + 3));
+    const int lineEnd = terminalCells(head);
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        const std::string& line = lines[3 + row];
+        const std::string points = FormatPoints(ComputeStandings(season, {}).rows[row].points);
+        const std::size_t at = line.find("  " + points + "  ");
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(terminalCells(line.substr(0, at + 2 + points.size())), pointsEnd) << line;
+        EXPECT_EQ(terminalCells(line), lineEnd) << line;
+    }
+    // The widest name sets the column: four ideographs take eight cells.
+    EXPECT_NE(text.find("\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E     25"), std::string::npos) << text;
 }
 
 TEST(StandingsJsonOutput, TiesAndTheShownRecordsField)
