@@ -219,6 +219,18 @@ void appendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
+// Output held in `out` handed to `write` each time it passes `above`.
+auto partsOf(std::string& out, const std::function<void(std::string_view)>& write, std::size_t part)
+{
+    out.reserve(2 * part);
+    return [&out, &write](std::size_t above) {
+        if (out.size() > above) {
+            write(out);
+            out.clear();
+        }
+    };
+}
+
 } // namespace
 
 namespace {
@@ -346,13 +358,7 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
     // Handed on a part at a time: a large season's JSON is never held whole.
     constexpr std::size_t kPart = 1 << 16;
     std::string out;
-    out.reserve(2 * kPart);
-    const auto handOn = [&](std::size_t above) {
-        if (out.size() > above) {
-            write(out);
-            out.clear();
-        }
-    };
+    const auto handOn = partsOf(out, write, kPart);
     auto number = [&out](long long value) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -534,13 +540,7 @@ void WriteStandingsHtml(
 {
     constexpr std::size_t kPart = 1 << 16;
     std::string out;
-    out.reserve(2 * kPart);
-    const auto handOn = [&](std::size_t above) {
-        if (out.size() > above) {
-            write(out);
-            out.clear();
-        }
-    };
+    const auto handOn = partsOf(out, write, kPart);
     const std::string caption = StandingsCaption(standings);
     const bool hasPrevious = standings.races.size() > 1;
     const bool hasMax = std::any_of(
