@@ -1,7 +1,7 @@
 #include "features/export/ResultsExport.h"
 
 #include "controls/QelRichEdit.h"
-#include "features/export/PdfText.h"
+#include "platform/widgets/PdfText.h"
 #include "features/export/ResultsPages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystem.h"

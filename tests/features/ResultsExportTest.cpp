@@ -1,6 +1,6 @@
 #include "features/export/ResultsExport.h"
 
-#include "features/export/PdfText.h"
+#include "platform/widgets/PdfText.h"
 #include "features/export/ResultsPrint.h"
 #include "platform/core/CodePage.h"
 #include "platform/widgets/Question.h"

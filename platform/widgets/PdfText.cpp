@@ -1,6 +1,9 @@
-#include "features/export/PdfText.h"
+#include "platform/widgets/PdfText.h"
+
+#include "platform/widgets/LaidOutLine.h"
 
 #include <QChar>
+#include <QImage>
 #include <QFile>
 #include <QGlyphRun>
 #include <QPainter>
@@ -61,6 +64,40 @@ void mendSection(char* begin, char* end, bool ranges)
         }
     }
 }
+
+// Glyphs of colour fonts (emoji) are pictures without an outline, which
+// a PDF page cannot hold as text. They are drawn there as the pictures
+// they are, as the screen shows them.
+void drawPictures(QPainter& painter, QPointF origin, const QGlyphRun& run)
+{
+    const QRawFont font = run.rawFont();
+    // The same face at the same size, as a picture takes it: the
+    // page's own font draws no colour into a picture.
+    QFont face(font.familyName());
+    face.setStyleName(font.styleName());
+    QRawFont pictureFont = QRawFont::fromFont(face);
+    if (pictureFont.familyName() != font.familyName())
+        return;
+    pictureFont.setPixelSize(font.pixelSize());
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype k = 0; k < glyphs.size(); ++k) {
+        const QRect cell = pictureFont.boundingRect(glyphs[k]).toAlignedRect();
+        if (cell.isEmpty())
+            continue; // a space
+        QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QGlyphRun glyph;
+        glyph.setRawFont(pictureFont);
+        glyph.setGlyphIndexes({glyphs[k]});
+        glyph.setPositions({-QPointF(cell.topLeft())});
+        QPainter onPicture(&picture);
+        onPicture.drawGlyphRun(QPointF(0, 0), glyph);
+        onPicture.end();
+        painter.drawImage(QRectF(origin + positions[k] + cell.topLeft(), cell.size()), picture);
+    }
+}
+
 
 } // namespace
 
@@ -182,4 +219,24 @@ void DrawTextLayer(QPainter& painter, const QTextLine& line, QPointF at, const Q
         painter.restore();
     }
     painter.restore();
+}
+
+void DrawPageRow(QPainter& painter, const LaidOutLine& line, int row, QPointF origin, double ascent, bool textLayer)
+{
+    line.DrawRow(
+        painter, row, origin, ascent, 0, 0, {},
+        [&](const QTextLine& textLine, QPointF at, const QString& characters) {
+            if (textLayer)
+                DrawTextLayer(painter, textLine, at, characters);
+        },
+        [&](QPainter& on, QPointF at, const QGlyphRun& glyphs) {
+            // A colour font's glyphs never reach the writer, which has no
+            // place for them on a page and, asked to, leaves the face
+            // measuring the screen's text otherwise: the view's emoji would
+            // narrow.
+            if (IsPictureFont(glyphs.rawFont()))
+                drawPictures(on, at, glyphs);
+            else
+                LaidOutLine::DrawGlyphs(on, at, glyphs, textLayer);
+        });
 }
