@@ -693,3 +693,13 @@ std::string StandingsStatus(const Standings& standings)
         text += "; " + plural(standings.leftOut.size(), "file", "files") + " left out";
     return text;
 }
+
+std::string StandingsRaceCell(const std::optional<RaceResult>& result)
+{
+    return raceCell(result);
+}
+
+std::string StandingsChangeCell(const StandingsRow& row, bool afterFirstRace)
+{
+    return changeCell(row, afterFirstRace);
+}

@@ -39,6 +39,12 @@ std::string StandingsCsv(const Standings& standings);
 void WriteStandingsHtml(
     const Standings& standings, std::string_view chartSvg, const std::function<void(std::string_view)>& write);
 std::string StandingsHtml(const Standings& standings, std::string_view chartSvg = {});
+// What a race's cell of the table shows: the points, "DSQ", or a
+// non-finish marker as itself; in parentheses when the result does not
+// count; nothing for a race not started.
+std::string StandingsRaceCell(const std::optional<RaceResult>& result);
+// The +/- cell: "▲2", "▼1", "=", "new", or nothing after the first race.
+std::string StandingsChangeCell(const StandingsRow& row, bool afterFirstRace);
 // "2026 season: standings after 7 of 12 races" (the folder's own name first)
 std::string StandingsCaption(const Standings& standings);
 // "12 races, 48 competitors; 1 file left out"

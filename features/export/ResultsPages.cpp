@@ -1,8 +1,8 @@
 #include "features/export/ResultsPages.h"
 
-#include "platform/widgets/PdfText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/LaidOutLine.h"
+#include "platform/widgets/PdfText.h"
 #include "platform/widgets/RichEdit.h"
 
 #include <QApplication>
@@ -141,19 +141,8 @@ private:
     void paintHeader(QPainter& painter, int page) const
     {
         const QFontMetricsF metrics(m_headerFont, &m_device);
-        const QRectF band(0, 0, m_width, metrics.height());
-        const QString number = QStringLiteral("Page %1 of %2").arg(page).arg(m_pageCount);
-        painter.save();
-        painter.setFont(m_headerFont);
-        painter.setPen(Qt::black);
-        const double numberWidth = metrics.horizontalAdvance(number) + metrics.averageCharWidth() * 2;
-        const QString title = metrics.elidedText(m_title, Qt::ElideMiddle, std::max(0.0, m_width - numberWidth));
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, title);
-        painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, number);
-        const double rule = band.bottom() + (m_headerHeight - band.height()) / 3;
-        painter.setPen(QPen(Qt::gray, std::max(1.0, m_device.logicalDpiY() / 144.0)));
-        painter.drawLine(QPointF(0, rule), QPointF(m_width, rule));
-        painter.restore();
+        PaintPageHeader(painter, m_device, m_headerFont, m_width, m_title, page, m_pageCount,
+            (m_headerHeight - metrics.height()) / 3);
     }
 
     const TRichEdit& m_view;

@@ -3,9 +3,10 @@
 #include "platform/widgets/LaidOutLine.h"
 
 #include <QChar>
-#include <QImage>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
@@ -97,7 +98,6 @@ void drawPictures(QPainter& painter, QPointF origin, const QGlyphRun& run)
         painter.drawImage(QRectF(origin + positions[k] + cell.topLeft(), cell.size()), picture);
     }
 }
-
 
 } // namespace
 
@@ -239,4 +239,23 @@ void DrawPageRow(QPainter& painter, const LaidOutLine& line, int row, QPointF or
             else
                 LaidOutLine::DrawGlyphs(on, at, glyphs, textLayer);
         });
+}
+
+void PaintPageHeader(QPainter& painter, QPaintDevice& device, const QFont& font, double width, const QString& title,
+    int page, int pages, double ruleGap)
+{
+    const QFontMetricsF metrics(font, &device);
+    const QRectF band(0, 0, width, metrics.height());
+    const QString number = QStringLiteral("Page %1 of %2").arg(page).arg(pages);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double numberWidth = metrics.horizontalAdvance(number) + metrics.averageCharWidth() * 2;
+    painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter,
+        metrics.elidedText(title, Qt::ElideMiddle, std::max(0.0, width - numberWidth)));
+    painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, number);
+    const double rule = band.bottom() + ruleGap;
+    painter.setPen(QPen(Qt::gray, std::max(1.0, device.logicalDpiY() / 144.0)));
+    painter.drawLine(QPointF(0, rule), QPointF(width, rule));
+    painter.restore();
 }

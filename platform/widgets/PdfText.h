@@ -9,6 +9,8 @@ class QRawFont;
 class QString;
 class QTextLine;
 class LaidOutLine;
+class QFont;
+class QPaintDevice;
 
 // The text a PDF reader takes from the pages Qt's PDF writer makes.
 //
@@ -39,3 +41,9 @@ void DrawTextLayer(QPainter& painter, const QTextLine& line, QPointF at, const Q
 // with `textLayer` (NeedsTextLayer of its characters) as shapes under the
 // text layer, and colour emoji as the pictures they are.
 void DrawPageRow(QPainter& painter, const LaidOutLine& line, int row, QPointF origin, double ascent, bool textLayer);
+
+// The band at the top of a printed page: `title` on the left (shortened in
+// its middle when long), "Page 2 of 5" on the right, and a rule `ruleGap`
+// below them. Leaves the painter as it was.
+void PaintPageHeader(QPainter& painter, QPaintDevice& device, const QFont& font, double width, const QString& title,
+    int page, int pages, double ruleGap);
