@@ -245,15 +245,12 @@ void ChartPane::SetChosenHeight(int height)
 
 void ChartPane::standingsShown(const Standings& standings, const SeasonData&, const SeasonOptions& options)
 {
-    // Another folder starts from the default lines; the same one keeps the
-    // user's choice through new races and changed options.
-    const bool anotherFolder = standings.folder != m_folder;
     m_folder = standings.folder;
     m_active = true;
     // Built the first time, so that a start without standings pays nothing for it.
     build();
     if (m_chart) {
-        m_chart->SetData(BuildChartData(standings, options), anotherFolder);
+        m_chart->SetData(BuildChartData(standings, options));
         fillLegend();
     }
     m_showAction->setVisible(true);

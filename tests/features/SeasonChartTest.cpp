@@ -339,15 +339,19 @@ TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)
     EXPECT_EQ(view.accessibleName(), QStringLiteral("Season chart"));
     EXPECT_EQ(view.accessibleDescription().toStdString(),
         "Points after 3 races: Bob leads with 68, Ann second with 58, Cy third with 18");
-    ClickLegend("dee"); // the user's choice outlives the update
+    ClickLegend("dee");
+    EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy"}));
     const int before = shown;
     tmp.MakeFile("2026/r4.csv", "1,60000,C,Cy\r\n2,61000,B,Bob\r\n3,62000,A,$F00Ann\r\n4,63000,D,Dee\r\n");
     ASSERT_TRUE(WaitFor([&] { return shown > before; }, 5000));
     Settle();
     ASSERT_EQ(chart.Data().races.size(), 4u);
-    EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy"}));
+    // The new table's first ten are drawn, and the legend ticks them.
+    EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy", "dee"}));
     for (const std::string& key : chart.ShownKeys())
-        EXPECT_EQ(SeriesOf(chart, key)->count(), 4) << key;
+        EXPECT_EQ(SeriesOf(chart, key)->count(), key == "dee" ? 3 : 4) << key;
+    for (int i = 0; i < pane->Legend().count(); ++i)
+        EXPECT_EQ(pane->Legend().item(i)->checkState(), Qt::Checked) << i;
     EXPECT_EQ(view.accessibleDescription().toStdString(),
         "Points after 4 races: Bob leads with 86, Ann second with 73, Cy third with 43");
 
@@ -377,16 +381,18 @@ TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
     ASSERT_TRUE(pane->Save(png, ChartPane::Format::Png, QSize(800, 450)));
     const QImage image(QString::fromStdString(png));
     EXPECT_EQ(image.size(), QSize(800, 450));
-    // Drawn on white, with Ann's own red somewhere on it.
+    // Drawn on white, with the leader's line in its colour somewhere on it.
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
-    bool red = false;
-    for (int y = 0; y < image.height() && !red; ++y) {
-        for (int x = 0; x < image.width() && !red; ++x) {
+    const TColor leader = pane->Chart().Colors().front();
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y) {
+        for (int x = 0; x < image.width() && !drawn; ++x) {
             const QColor c = image.pixelColor(x, y);
-            red = c.red() > 200 && c.green() < 40 && c.blue() < 40;
+            drawn = std::abs(c.red() - (leader & 0xFF)) < 8 && std::abs(c.green() - ((leader >> 8) & 0xFF)) < 8
+                && std::abs(c.blue() - ((leader >> 16) & 0xFF)) < 8;
         }
     }
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(drawn);
 
     // No to replacing keeps the file as it was; yes replaces it.
     const auto previous = SetQuestionAnswerer([](const std::string&) { return false; });
@@ -518,7 +524,7 @@ TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
     ASSERT_NE(made, nullptr);
     SeasonChartView& chart = *made;
     QChartView& view = ViewOf(chart);
-    chart.SetData(OneLine(U"Ann", {25, 50, 107}), true);
+    chart.SetData(OneLine(U"Ann", {25, 50, 107}));
     for (const int height : {150, 240, 150, 400}) {
         SCOPED_TRACE(height);
         view.resize(400, height);
@@ -541,7 +547,7 @@ TEST(SeasonChartText, AnEmojiWithItsSkinToneStaysOnePieceOfText)
     SeasonChartView* made = nullptr;
     const std::unique_ptr<QWidget> owner = MadeChart(made);
     ASSERT_NE(made, nullptr);
-    made->SetData(OneLine(U"Ann \U0001F44D\U0001F3FD", {25, 50, 75}), true);
+    made->SetData(OneLine(U"Ann \U0001F44D\U0001F3FD", {25, 50, 75}));
     const QString thumb = QString::fromUcs4(U"\U0001F44D");
     const QString tone = QString::fromUcs4(U"\U0001F3FD");
     const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));

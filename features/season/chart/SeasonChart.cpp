@@ -63,11 +63,6 @@ QColor qcolor(TColor color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-TColor tcolor(const QColor& color)
-{
-    return color.red() + 256 * color.green() + 65536 * color.blue();
-}
-
 Look lightLook()
 {
     return {Qt::white, QColor(0x20, 0x20, 0x20), QColor(0xDD, 0xDD, 0xDD)};
@@ -82,9 +77,9 @@ Look lookOf(const QPalette& palette)
     return {base, text, grid};
 }
 
-QPen penFor(TColor color, Role role, ChartKind kind)
+QPen penFor(const LineStyle& style, Role role, ChartKind kind)
 {
-    QColor c = qcolor(color);
+    QColor c = qcolor(style.color);
     double width = kind == ChartKind::Positions ? 2.5 : 2;
     switch (role) {
     case Role::Normal:
@@ -102,6 +97,13 @@ QPen penFor(TColor color, Role role, ChartKind kind)
     QPen pen(c, width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
+    // A line drawn in a colour another drawn line has already.
+    static constexpr Qt::PenStyle dashes[]
+        = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+    if (style.dash > 0) {
+        pen.setStyle(dashes[static_cast<std::size_t>(style.dash) % std::size(dashes)]);
+        pen.setCapStyle(Qt::FlatCap);
+    }
     return pen;
 }
 
@@ -199,7 +201,7 @@ void clearChart(QChart& chart)
 
 // Draws `lines` of `data` into `chart`; the series by key.
 std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& data,
-    const std::vector<std::size_t>& lines, ChartKind kind, const std::vector<TColor>& colors, const Look& look,
+    const std::vector<std::size_t>& lines, ChartKind kind, const std::vector<LineStyle>& styles, const Look& look,
     QSizeF size)
 {
     clearChart(chart);
@@ -258,7 +260,7 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
             last = QPointF(static_cast<double>(race), value);
             s->append(last);
         }
-        s->setPen(penFor(colors[index], Role::Normal, kind));
+        s->setPen(penFor(styles[index], Role::Normal, kind));
         if (kind == ChartKind::Positions) {
             s->setPointsVisible(true);
             s->setMarkerSize(7);
@@ -266,7 +268,7 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
             auto* tag = new QGraphicsTextItem(&chart);
             tag->document()->setDocumentMargin(0);
             tag->setHtml(richSafe(name));
-            tag->setDefaultTextColor(qcolor(colors[index]));
+            tag->setDefaultTextColor(qcolor(styles[index].color));
             tag->setData(kNameTag, true);
             tag->setData(kNamePoint, last);
             tag->setData(kNameKey, QString::fromStdString(line.key));
@@ -311,8 +313,8 @@ void paintChart(QPainter& painter, const QRectF& target, QSize size, const Chart
     scene.addItem(chart);
     chart->resize(size);
     chart->setTitle(richSafe(ChartSummary(data, kind)));
-    drawChart(
-        *chart, data, shownLines(data, shown), kind, LineColors(data, tcolor(look.background)), look, QSizeF(size));
+    const std::vector<std::size_t> lines = shownLines(data, shown);
+    drawChart(*chart, data, lines, kind, LineStyles(data, lines), look, QSizeF(size));
     // On paper nobody can hover: the points' lines are named beside the
     // chart (the positions' lines carry their names at their ends).
     if (kind == ChartKind::Points) {
@@ -345,18 +347,17 @@ SeasonChart::SeasonChart(QWidget* parent)
     connect(chart(), &QChart::plotAreaChanged, this, [this] { placeNames(*chart()); });
 }
 
-void SeasonChart::SetData(ChartData data, bool firstLines)
+void SeasonChart::SetData(ChartData data)
 {
     m_data = std::move(data);
     std::set<std::string> keys;
     for (const ChartLine& line : m_data.lines)
         keys.insert(line.key);
-    if (firstLines || !m_hasData) {
-        const std::vector<std::string> defaults = DefaultChartKeys(m_data);
-        m_shown = std::set<std::string>(defaults.begin(), defaults.end());
-    } else {
-        std::erase_if(m_shown, [&keys](const std::string& key) { return !keys.contains(key); });
-    }
+    // The first ten of the table as it stands now: lines chosen for another
+    // table (other options, races, or keys matched otherwise) say nothing of
+    // this one.
+    const std::vector<std::string> defaults = DefaultChartKeys(m_data);
+    m_shown = std::set<std::string>(defaults.begin(), defaults.end());
     if (m_hovered && !keys.contains(*m_hovered))
         m_hovered.reset();
     m_hasData = true;
@@ -449,11 +450,14 @@ void SeasonChart::changeEvent(QEvent* event)
 void SeasonChart::rebuild()
 {
     const Look look = lookOf(palette());
-    m_colors = LineColors(m_data, tcolor(look.background));
+    m_styles = LineStyles(m_data, shownLines(m_data, m_shown));
+    m_colors.clear();
+    for (const LineStyle& style : m_styles)
+        m_colors.push_back(style.color);
     setBackgroundBrush(look.background);
     m_series.clear();
     const std::map<std::string, QLineSeries*> drawn
-        = drawChart(*chart(), m_data, shownLines(m_data, m_shown), m_kind, m_colors, look, QSizeF(size()));
+        = drawChart(*chart(), m_data, shownLines(m_data, m_shown), m_kind, m_styles, look, QSizeF(size()));
     for (const auto& [key, series] : drawn) {
         m_series.emplace(key, series);
     }
@@ -481,7 +485,7 @@ void SeasonChart::restyle()
             role = series == hovered ? Role::Hovered : Role::Dimmed;
         else if (m_highlighted && key == *m_highlighted)
             role = Role::Highlighted;
-        series->setPen(penFor(m_colors[i], role, m_kind));
+        series->setPen(penFor(m_styles[i], role, m_kind));
     }
     // The names at the lines' ends dim with their lines.
     for (QGraphicsItem* item : chart()->childItems()) {
