@@ -177,28 +177,44 @@ double ContrastRatio(TColor a, TColor b)
 
 const std::vector<TColor>& ChartPalette()
 {
-    // Chosen by measure: the least CIELAB distance between two of them, in
-    // normal vision and as the three dichromacies see them (Machado, Oliveira
-    // and Fernandes' simulation at full severity), made as large as the
-    // contrast with both backgrounds allows.
+    // Chosen by measure: the least CIELAB distance between two of them as
+    // the three dichromacies see them (Machado, Oliveira and Fernandes'
+    // simulation at full severity), and half of it in normal vision, made as
+    // large as a contrast of 3:1 to 9:1 with white allows.
     static const std::vector<TColor> palette {
-        rgb(0x33, 0x88, 0xEE), // blue
-        rgb(0xBB, 0x77, 0x22), // ochre
-        rgb(0x00, 0x88, 0x77), // teal
-        rgb(0xEE, 0x11, 0x77), // crimson
-        rgb(0x88, 0x55, 0xFF), // violet
-        rgb(0x99, 0x77, 0x44), // brown
-        rgb(0xDD, 0x00, 0xBB), // magenta
-        rgb(0x66, 0x77, 0xCC), // slate blue
-        rgb(0xEE, 0x66, 0x99), // rose
-        rgb(0xBB, 0x88, 0x44), // tan
-        rgb(0xFF, 0x33, 0xEE), // orchid
-        rgb(0xDD, 0x66, 0xAA), // pink
+        rgb(0x44, 0x77, 0xCC), // blue
+        rgb(0xFF, 0x00, 0x88), // pink
+        rgb(0x00, 0xAA, 0x33), // green
+        rgb(0xBB, 0x66, 0x11), // orange-brown
+        rgb(0x77, 0x33, 0xFF), // violet
+        rgb(0x55, 0x55, 0x22), // olive
+        rgb(0xDD, 0x66, 0xBB), // orchid
+        rgb(0x44, 0x44, 0xBB), // indigo
+        rgb(0x99, 0x11, 0x55), // wine
+        rgb(0x55, 0x99, 0x55), // sage
+        rgb(0xFF, 0x11, 0xFF), // magenta
+        rgb(0x77, 0x44, 0x88), // plum
     };
     return palette;
 }
 
-std::vector<LineStyle> LineStyles(const ChartData& chart, const std::vector<std::size_t>& drawn)
+TColor ChartColorOn(TColor color, TColor background)
+{
+    // Towards white on a dark background, towards black on a light one, in
+    // small steps, until it stands out enough.
+    const TColor towards = relativeLuminance(background) < 0.18 ? 0xFFFFFF : 0x000000;
+    TColor shown = color;
+    for (int step = 1; step <= 20 && ContrastRatio(shown, background) < 3.0; ++step) {
+        auto mix = [&](int shift) {
+            const int from = (color >> shift) & 0xFF, to = (towards >> shift) & 0xFF;
+            return (from + (to - from) * step / 20) << shift;
+        };
+        shown = mix(0) | mix(8) | mix(16);
+    }
+    return shown;
+}
+
+std::vector<LineStyle> LineStyles(const ChartData& chart, const std::vector<std::size_t>& drawn, TColor background)
 {
     const std::vector<TColor>& palette = ChartPalette();
     const std::size_t colours = palette.size();
@@ -220,7 +236,7 @@ std::vector<LineStyle> LineStyles(const ChartData& chart, const std::vector<std:
     }
     std::vector<LineStyle> styles(chart.lines.size());
     for (std::size_t i = 0; i < styles.size(); ++i)
-        styles[i] = {palette[colourOf[i]], dashOf[i]};
+        styles[i] = {ChartColorOn(palette[colourOf[i]], background), dashOf[i]};
     return styles;
 }
 
@@ -230,7 +246,7 @@ std::vector<TColor> LineColors(const ChartData& chart)
     for (std::size_t i = 0; i < chart.lines.size() && i < static_cast<std::size_t>(kChartDefaultLines); ++i)
         drawn.push_back(i);
     std::vector<TColor> colors;
-    for (const LineStyle& style : LineStyles(chart, drawn))
+    for (const LineStyle& style : LineStyles(chart, drawn, 0xFFFFFF))
         colors.push_back(style.color);
     return colors;
 }

@@ -69,11 +69,13 @@ std::string RaceLabel(const std::string& file);
 // WCAG's contrast ratio of two RGB colours (0x00BBGGRR), from 1 to 21.
 double ContrastRatio(TColor a, TColor b);
 
-// Twelve colours for the lines: each contrasts at least 3:1 with both a
-// light and a dark grey background, and each two stay apart (by a CIELAB
-// distance of 10 or more) also as people with protanopia, deuteranopia or
-// tritanopia see them.
+// Twelve colours for the lines on white: each contrasts at least 3:1 with
+// it, and each two stay apart (by a CIELAB distance of 25 or more, and of 12
+// or more as people with protanopia, deuteranopia or tritanopia see them).
 const std::vector<TColor>& ChartPalette();
+// `color` as drawn on `background`: lightened on a dark one, or darkened on
+// a light one, as far as it takes to contrast at least 3:1 with it.
+TColor ChartColorOn(TColor color, TColor background);
 
 // How a line is drawn: its colour, and a dash pattern (0: solid) that
 // tells it from another drawn line of the same colour.
@@ -86,11 +88,13 @@ struct LineStyle {
 // One style per line of `chart`, with the lines `drawn` (indices, in the
 // standings' order) told apart: each keeps its competitor's colour unless a
 // line drawn before it has that colour already, and then takes the first
-// colour of the palette after its own that no drawn line has. Only when
+// colour of the palette after its own that no drawn line has, as shown on
+// `background` (see ChartColorOn). Only when
 // more lines are drawn than there are colours do two share one, and then
 // the later ones are dashed. Lines not drawn keep their own colour.
-std::vector<LineStyle> LineStyles(const ChartData& chart, const std::vector<std::size_t>& drawn);
-// The colours of LineStyles with the default lines drawn.
+std::vector<LineStyle> LineStyles(
+    const ChartData& chart, const std::vector<std::size_t>& drawn, TColor background = 0xFFFFFF);
+// The colours of LineStyles on white with the default lines drawn.
 std::vector<TColor> LineColors(const ChartData& chart);
 
 enum class ChartKind { Points, Positions };

@@ -18,6 +18,7 @@
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
@@ -434,7 +435,7 @@ TEST_F(SeasonChartTest, ExportAddsTheChartShownAfterTheTable)
     ASSERT_EQ(pages.size(), 2) << read.out;
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1 of 2")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 2 of 2")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("Bob leads with 68"))) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Points after 3 races"))) << pages[1].toStdString();
 
     // Hidden, the chart is not exported.
     pane->ShowAction()->trigger();
@@ -532,9 +533,11 @@ TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
         QApplication::processEvents();
         const auto* axis = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Vertical).value(0));
         ASSERT_NE(axis, nullptr);
-        const int rows = (height - 50) / 24;
+        // Two labels a whole line apart at least, in the plot area laid out.
+        const double line = QFontMetricsF(axis->labelsFont()).height();
+        const double apart = view.chart()->plotArea().height() * axis->tickInterval() / axis->max();
         EXPECT_GE(axis->max(), 107);
-        EXPECT_LE(axis->max() / axis->tickInterval(), rows);
+        EXPECT_GE(apart, 2 * line - 1) << axis->tickInterval();
         EXPECT_LT(axis->max() - axis->tickInterval(), 107) << "no step more than the totals need";
     }
 }

@@ -332,11 +332,17 @@ TEST(ChartColors, ContrastRatioIsWcags)
     EXPECT_NEAR(ContrastRatio(clLime, clBlack), 15.3, 0.005);
 }
 
-TEST(ChartColors, ThePaletteReadsOnLightAndOnDark)
+TEST(ChartColors, EveryColourReadsOnTheBackgroundItIsDrawnOn)
 {
-    for (TColor color : ChartPalette()) {
-        EXPECT_GE(ContrastRatio(color, kWhite), 3.0) << std::hex << color;
-        EXPECT_GE(ContrastRatio(color, kDarkGrey), 3.0) << std::hex << color;
+    for (TColor background : {kWhite, 0xF0F0F0, 0x808080, kDarkGrey, 0x000000}) {
+        for (TColor color : ChartPalette()) {
+            EXPECT_GE(ContrastRatio(color, kWhite), 3.0) << std::hex << color;
+            const TColor shown = ChartColorOn(color, background);
+            EXPECT_GE(ContrastRatio(shown, background), 3.0) << std::hex << color << " on " << background;
+            if (ContrastRatio(color, background) >= 3.0) {
+                EXPECT_EQ(shown, color) << "a colour that reads stays as it is";
+            }
+        }
     }
 }
 
@@ -404,7 +410,8 @@ TEST(ChartColors, TwelveColoursToldApartAlsoWithAColourVisionDeficiency)
             for (std::size_t j = 0; j < i; ++j) {
                 const std::array<double, 3> a = Lab(Seen(palette[i], kind)), b = Lab(Seen(palette[j], kind));
                 const double distance = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-                EXPECT_GE(distance, 10.0) << kind << ": " << std::hex << palette[i] << " and " << palette[j];
+                EXPECT_GE(distance, kind == 'n' ? 25.0 : 12.0)
+                    << kind << ": " << std::hex << palette[i] << " and " << palette[j];
             }
         }
     }

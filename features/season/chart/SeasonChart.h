@@ -72,5 +72,6 @@ private:
     std::optional<std::string> m_highlighted;
     std::map<std::string, QPointer<QLineSeries>> m_series;
     bool m_hasData = false;
+    QSize m_fittedTo; // the plot area the axes were last fitted to
     std::function<void()> m_onLinesChanged;
 };
