@@ -25,6 +25,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QValueAxis>
 #include <memory>
@@ -361,6 +362,41 @@ TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)
     EXPECT_EQ(view.accessibleDescription().toStdString(), "Positions after 4 races: Bob leads, Ann second, Cy third");
 }
 
+TEST_F(SeasonChartTest, TheWheelOverTheLegendScrollsItAndLeavesTheTableAlone)
+{
+    std::string race;
+    for (int i = 1; i <= 40; ++i)
+        race += std::to_string(i) + ",60000,,Driver " + std::to_string(i) + "\r\n";
+    tmp.MakeDir("big");
+    tmp.MakeFile("big/r1.csv", race);
+    TForm1& form = Start(tmp.Path("big"));
+    form.resize(900, 640);
+    auto* follower = new FileFollower(form);
+    standings = new SeasonStandings(form, follower->ReloadAction());
+    pane = new ChartPane(form, *standings);
+    QObject::connect(standings, &SeasonStandings::StandingsShown, standings, [this] { ++shown; });
+    form.show();
+    ASSERT_TRUE(Input::Activate(&form));
+    ShowStandings();
+    // The form hands the wheel to the focused control: the table.
+    View().setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(View().hasFocus());
+    QListWidget& legend = pane->Legend();
+    ASSERT_EQ(legend.count(), 40);
+    ASSERT_GT(legend.verticalScrollBar()->maximum(), 0);
+    const TColor colour = View().Color();
+    const QPoint middle = legend.viewport()->rect().center();
+    for (int i = 0; i < 3; ++i)
+        Input::Wheel(legend.viewport(), -120, QPointF(middle));
+    EXPECT_GT(legend.verticalScrollBar()->value(), 0);
+    // Past its end it stays there, and the table's colour stays as it was.
+    for (int i = 0; i < 40; ++i)
+        Input::Wheel(legend.viewport(), -120, QPointF(middle));
+    EXPECT_EQ(legend.verticalScrollBar()->value(), legend.verticalScrollBar()->maximum());
+    EXPECT_EQ(View().Color(), colour);
+}
+
 TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
 {
     StartWindow();
@@ -403,6 +439,79 @@ TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
     EXPECT_TRUE(pane->Save(png, ChartPane::Format::Png, QSize(100, 50)));
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(100, 50));
     SetQuestionAnswerer(previous);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SeasonChartTest, SaveAsksTheSizeAndTheSavedChartCarriesEveryNameAndLabel)
+{
+    std::string race1, race2;
+    for (int i = 1; i <= 14; ++i) {
+        race1 += std::to_string(i) + ",60000,,Driver with a long name " + std::to_string(i) + "\r\n";
+        race2 += std::to_string(15 - i) + ",60000,,Driver with a long name " + std::to_string(i) + "\r\n";
+    }
+    tmp.MakeDir("long");
+    tmp.MakeFile("long/round one.csv", race1);
+    tmp.MakeFile("long/round two.csv", race2);
+    TForm1& form = Start(tmp.Path("long"));
+    auto* follower = new FileFollower(form);
+    standings = new SeasonStandings(form, follower->ReloadAction());
+    pane = new ChartPane(form, *standings);
+    QObject::connect(standings, &SeasonStandings::StandingsShown, standings, [this] { ++shown; });
+    form.resize(700, 480);
+    form.show();
+    ASSERT_TRUE(Input::Activate(&form));
+    ShowStandings();
+
+    std::vector<QSize> asked;
+    std::string path = tmp.Path("chart.svg");
+    pane->ChooseTarget = [&](const std::string&, ChartPane::Format) { return std::optional(path); };
+    pane->ChooseSize = [&](QSize suggested) {
+        asked.push_back(suggested);
+        return std::optional(suggested);
+    };
+    pane->RunSave(ChartPane::Format::Svg);
+    ASSERT_EQ(asked, std::vector<QSize> {QSize(1200, 700)});
+    const ProcessOutcome lint
+        = RunProcess(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QString::fromStdString(path)});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err;
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 1200 700\"")));
+    // Every text drawn, whole: the title, each drawn line's name, the race labels.
+    QStringList texts;
+    for (const QRegularExpressionMatch& text :
+        QRegularExpression(QStringLiteral("<text[^>]*>([^<]*)</text>")).globalMatch(svg))
+        texts << text.captured(1);
+    const QString all = texts.join(QLatin1Char('|'));
+    EXPECT_FALSE(all.contains(QChar(0x2026))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Points after 2 races"))) << all.toStdString();
+    for (const std::string& key : pane->Chart().ShownKeys()) {
+        const auto line = std::find_if(pane->Chart().Data().lines.begin(), pane->Chart().Data().lines.end(),
+            [&](const ChartLine& l) { return l.key == key; });
+        EXPECT_TRUE(texts.contains(QString::fromStdU32String(line->name))) << key;
+    }
+    EXPECT_EQ(pane->Chart().ShownKeys().size(), 10u);
+    EXPECT_TRUE(texts.contains(QStringLiteral("round one")) && texts.contains(QStringLiteral("round two")))
+        << all.toStdString();
+
+    // A size chosen is the next one suggested; a PNG comes out at it.
+    path = tmp.Path("chart.png");
+    pane->ChooseSize = [&](QSize suggested) {
+        asked.push_back(suggested);
+        return std::optional(QSize(900, 500));
+    };
+    pane->RunSave(ChartPane::Format::Png);
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(900, 500));
+    const auto previous = SetQuestionAnswerer([](const std::string&) { return true; }); // replace it
+    pane->RunSave(ChartPane::Format::Png);
+    SetQuestionAnswerer(previous);
+    EXPECT_EQ(asked.back(), QSize(900, 500));
+    // Cancelled, nothing is written.
+    path = tmp.Path("never.png");
+    pane->ChooseSize = [](QSize) { return std::optional<QSize>(); };
+    pane->RunSave(ChartPane::Format::Png);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
     EXPECT_TRUE(reports.empty());
 }
 
