@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QValueAxis>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -395,6 +396,123 @@ TEST_F(SeasonChartTest, TheWheelOverTheLegendScrollsItAndLeavesTheTableAlone)
         Input::Wheel(legend.viewport(), -120, QPointF(middle));
     EXPECT_EQ(legend.verticalScrollBar()->value(), legend.verticalScrollBar()->maximum());
     EXPECT_EQ(View().Color(), colour);
+}
+
+// What the chart draws: the keys of its series, in the standings' order,
+// each with its colour; and the legend's ticked keys.
+struct Drawn {
+    std::vector<std::string> keys;
+    std::vector<QColor> colours;
+    std::vector<std::string> ticked;
+};
+
+Drawn DrawnOn(ChartPane& pane)
+{
+    Drawn drawn;
+    SeasonChartView& chart = pane.Chart();
+    for (const ChartLine& line : chart.Data().lines) {
+        if (QLineSeries* series = SeriesOf(chart, line.key)) {
+            drawn.keys.push_back(line.key);
+            drawn.colours.push_back(series->pen().color());
+        }
+    }
+    for (int i = 0; i < pane.Legend().count(); ++i)
+        if (pane.Legend().item(i)->checkState() == Qt::Checked)
+            drawn.ticked.push_back(pane.Legend().item(i)->data(Qt::UserRole).toString().toStdString());
+    return drawn;
+}
+
+// The table's first ten, each drawn in a colour no other drawn line has.
+void ExpectTheTablesFirstTen(ChartPane& pane, const std::string& when)
+{
+    SCOPED_TRACE(when);
+    const Drawn drawn = DrawnOn(pane);
+    std::vector<std::string> firstTen;
+    for (const ChartLine& line : pane.Chart().Data().lines)
+        if (firstTen.size() < 10)
+            firstTen.push_back(line.key);
+    EXPECT_FALSE(firstTen.empty());
+    EXPECT_EQ(drawn.keys, firstTen);
+    EXPECT_EQ(drawn.ticked, firstTen);
+    std::set<QRgb> colours;
+    for (const QColor& colour : drawn.colours)
+        colours.insert(colour.rgb());
+    EXPECT_EQ(colours.size(), drawn.colours.size());
+}
+
+TEST_F(SeasonChartTest, TheChartFollowsEveryChangeOfTheStandings)
+{
+    // Twelve competitors, so that the first ten leave some out; the points
+    // scheme turned round changes who they are.
+    const std::string folder = tmp.MakeDir("cup");
+    auto raceOf = [](int shift) {
+        std::string race;
+        for (int i = 0; i < 12; ++i)
+            race += std::to_string((i + shift) % 12 + 1) + ",60000,F" + std::to_string(i) + ",Driver "
+                + std::to_string(i) + "\r\n";
+        return race;
+    };
+    TForm1& form = Start(folder);
+    form.resize(900, 640);
+    auto* follower = new FileFollower(form);
+    standings = new SeasonStandings(form, follower->ReloadAction());
+    pane = new ChartPane(form, *standings);
+    QObject::connect(standings, &SeasonStandings::StandingsShown, standings, [this] { ++shown; });
+    form.show();
+    ASSERT_TRUE(Input::Activate(&form));
+    // A season that starts empty draws once races arrive.
+    ShowStandings();
+    EXPECT_TRUE(pane->Chart().Data().lines.empty());
+    int before = shown;
+    tmp.MakeFile("cup/r1.csv", raceOf(0));
+    ASSERT_TRUE(WaitFor([&] { return shown > before; }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "races arrived");
+    EXPECT_TRUE(pane->isVisible());
+    before = shown;
+    tmp.MakeFile("cup/r2.csv", raceOf(5));
+    ASSERT_TRUE(WaitFor([&] { return shown > before; }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "a race added");
+    const Drawn two = DrawnOn(*pane);
+
+    // Matched by field: other keys, the same people.
+    SeasonOptions options = standings->Options();
+    options.by = MatchBy::Field;
+    standings->SetOptions(options);
+    ASSERT_TRUE(WaitFor([&] { return pane->Chart().Data().lines.front().key.starts_with('f'); }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "match by field");
+
+    // Another points scheme: another first ten, none of the old ones left over.
+    options.by = MatchBy::Name;
+    options.points = *ParsePointsScheme("1,2,3,4,5,6,7,8,9,10,11,12");
+    standings->SetOptions(options);
+    ASSERT_TRUE(WaitFor([&] { return pane->Chart().Data().lines.front().key != two.keys.front(); }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "points turned round");
+    EXPECT_NE(DrawnOn(*pane).keys, two.keys);
+
+    // Back to the first race, and back again: each competitor in their colour.
+    options = standings->Options();
+    options.points = *ParsePointsScheme("f1");
+    standings->SetOptions(options);
+    ASSERT_TRUE(WaitFor([&] { return DrawnOn(*pane).keys == two.keys; }, 5000));
+    standings->StepAfter(-1);
+    ASSERT_TRUE(WaitFor([&] { return pane->Chart().Data().races.size() == 1; }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "after race 1");
+    standings->StepAfter(+1);
+    ASSERT_TRUE(WaitFor([&] { return pane->Chart().Data().races.size() == 2; }, 5000));
+    Settle();
+    EXPECT_EQ(DrawnOn(*pane).colours, two.colours);
+
+    // A race deleted: the table of the one left.
+    before = shown;
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(tmp.Path("cup/r1.csv"))));
+    ASSERT_TRUE(WaitFor([&] { return shown > before && pane->Chart().Data().races.size() == 1; }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "a race deleted");
 }
 
 TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
