@@ -91,10 +91,11 @@ protected:
     }
 
     // A run of the program in the season folder, attached as start-up does.
-    ChartPane& StartWindow()
+    ChartPane& StartWindow() { return StartWindow(Season()); }
+    ChartPane& StartWindow(const std::string& folder, QSize size = QSize(900, 640))
     {
-        TForm1& form = Start(Season());
-        form.resize(900, 640);
+        TForm1& form = Start(folder);
+        form.resize(size);
         auto* follower = new FileFollower(form);
         standings = new SeasonStandings(form, follower->ReloadAction());
         pane = new ChartPane(form, *standings);
@@ -370,14 +371,7 @@ TEST_F(SeasonChartTest, TheWheelOverTheLegendScrollsItAndLeavesTheTableAlone)
         race += std::to_string(i) + ",60000,,Driver " + std::to_string(i) + "\r\n";
     tmp.MakeDir("big");
     tmp.MakeFile("big/r1.csv", race);
-    TForm1& form = Start(tmp.Path("big"));
-    form.resize(900, 640);
-    auto* follower = new FileFollower(form);
-    standings = new SeasonStandings(form, follower->ReloadAction());
-    pane = new ChartPane(form, *standings);
-    QObject::connect(standings, &SeasonStandings::StandingsShown, standings, [this] { ++shown; });
-    form.show();
-    ASSERT_TRUE(Input::Activate(&form));
+    StartWindow(tmp.Path("big"));
     ShowStandings();
     // The form hands the wheel to the focused control: the table.
     View().setFocus();
@@ -452,14 +446,7 @@ TEST_F(SeasonChartTest, TheChartFollowsEveryChangeOfTheStandings)
                 + std::to_string(i) + "\r\n";
         return race;
     };
-    TForm1& form = Start(folder);
-    form.resize(900, 640);
-    auto* follower = new FileFollower(form);
-    standings = new SeasonStandings(form, follower->ReloadAction());
-    pane = new ChartPane(form, *standings);
-    QObject::connect(standings, &SeasonStandings::StandingsShown, standings, [this] { ++shown; });
-    form.show();
-    ASSERT_TRUE(Input::Activate(&form));
+    StartWindow(folder);
     // A season that starts empty draws once races arrive.
     ShowStandings();
     EXPECT_TRUE(pane->Chart().Data().lines.empty());
@@ -570,14 +557,7 @@ TEST_F(SeasonChartTest, SaveAsksTheSizeAndTheSavedChartCarriesEveryNameAndLabel)
     tmp.MakeDir("long");
     tmp.MakeFile("long/round one.csv", race1);
     tmp.MakeFile("long/round two.csv", race2);
-    TForm1& form = Start(tmp.Path("long"));
-    auto* follower = new FileFollower(form);
-    standings = new SeasonStandings(form, follower->ReloadAction());
-    pane = new ChartPane(form, *standings);
-    QObject::connect(standings, &SeasonStandings::StandingsShown, standings, [this] { ++shown; });
-    form.resize(700, 480);
-    form.show();
-    ASSERT_TRUE(Input::Activate(&form));
+    StartWindow(tmp.Path("long"), QSize(700, 480));
     ShowStandings();
 
     std::vector<QSize> asked;
