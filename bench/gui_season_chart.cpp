@@ -82,7 +82,7 @@ void BM_StandingsToChartPainted(benchmark::State& state)
     owner->resize(1100, 300);
     chart.SetKind(kind);
     for (auto _ : state) {
-        chart.SetData(BuildChartData(standings(), SeasonOptions {}), true);
+        chart.SetData(BuildChartData(standings(), SeasonOptions {}));
         if (everyLine) {
             std::vector<std::string> keys;
             for (const ChartLine& line : chart.Data().lines)

@@ -68,43 +68,6 @@ std::string hexColor(TColor color)
     return buf;
 }
 
-std::string cssOf(const CharAttributes& a)
-{
-    std::string css;
-    if (!a.autoColor)
-        css += "color:" + hexColor(a.color) + ";";
-    if (a.style.Contains(TFontStyle::fsBold))
-        css += "font-weight:bold;";
-    if (a.style.Contains(TFontStyle::fsItalic))
-        css += "font-style:italic;";
-    const bool underline = a.style.Contains(TFontStyle::fsUnderline);
-    const bool strikeOut = a.style.Contains(TFontStyle::fsStrikeOut);
-    if (underline || strikeOut)
-        css += std::string("text-decoration:") + (underline ? "underline" : "") + (underline && strikeOut ? " " : "")
-            + (strikeOut ? "line-through" : "") + ";";
-    return css;
-}
-
-void appendHtmlEscaped(std::string& out, char32_t c)
-{
-    switch (c) {
-    case U'&':
-        out += "&amp;";
-        break;
-    case U'<':
-        out += "&lt;";
-        break;
-    case U'>':
-        out += "&gt;";
-        break;
-    case U'"':
-        out += "&quot;";
-        break;
-    default:
-        AppendUtf8(out, c);
-    }
-}
-
 // What each position of the text is to the HTML: the start of a field, a
 // character inside one, or a separator between fields. A line with fields
 // (as its writer marked them) has them apart; a line without is one field,
@@ -178,7 +141,7 @@ public:
             else if (isIsolateInitiator(c))
                 ++m_openIsolates;
         }
-        appendHtmlEscaped(m_out, ControlPicture(c));
+        AppendHtmlEscaped(m_out, ControlPicture(c));
     }
 
     void LineBreak()
@@ -311,7 +274,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
 
     std::string out = "<!DOCTYPE html>\n<html dir=\"ltr\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
     for (char32_t c : FromUtf8(title))
-        appendHtmlEscaped(out, ControlPicture(c));
+        AppendHtmlEscaped(out, ControlPicture(c));
     out += "</title>\n<style>\n"
            "body { margin: 0; background: "
         + background
@@ -326,7 +289,7 @@ std::string RenderHtml(const RichEditDocument& doc, std::string_view title)
     const std::vector<FieldRole> roles = fieldRoles(doc);
     HtmlFieldWriter writer(out);
     for (const RichEditDocument::Run& run : doc.Runs()) {
-        const std::string css = cssOf(run.attributes);
+        const std::string css = HtmlStyleOf(run.attributes);
         for (std::size_t pos = static_cast<std::size_t>(run.start); pos < static_cast<std::size_t>(run.end);) {
             if (isLineBreakAt(text, pos)) {
                 writer.LineBreak();
@@ -430,4 +393,41 @@ void AppendJsonString(std::string& out, std::u32string_view text)
 void AppendJsonString(std::string& out, std::string_view utf8)
 {
     AppendJsonString(out, FromUtf8(utf8));
+}
+
+std::string HtmlStyleOf(const CharAttributes& a)
+{
+    std::string css;
+    if (!a.autoColor)
+        css += "color:" + hexColor(a.color) + ";";
+    if (a.style.Contains(TFontStyle::fsBold))
+        css += "font-weight:bold;";
+    if (a.style.Contains(TFontStyle::fsItalic))
+        css += "font-style:italic;";
+    const bool underline = a.style.Contains(TFontStyle::fsUnderline);
+    const bool strikeOut = a.style.Contains(TFontStyle::fsStrikeOut);
+    if (underline || strikeOut)
+        css += std::string("text-decoration:") + (underline ? "underline" : "") + (underline && strikeOut ? " " : "")
+            + (strikeOut ? "line-through" : "") + ";";
+    return css;
+}
+
+void AppendHtmlEscaped(std::string& out, char32_t c)
+{
+    switch (c) {
+    case U'&':
+        out += "&amp;";
+        break;
+    case U'<':
+        out += "&lt;";
+        break;
+    case U'>':
+        out += "&gt;";
+        break;
+    case U'"':
+        out += "&quot;";
+        break;
+    default:
+        AppendUtf8(out, c);
+    }
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 class Exception;
+struct CharAttributes;
 class RichEditDocument;
 
 // A results view's document written out for a terminal, a browser or a
@@ -42,6 +43,11 @@ std::string RenderAnsi(const RichEditDocument& doc);
 // isolate of its own: its direction controls stay but act inside the field
 // only. Every line has one height.
 std::string RenderHtml(const RichEditDocument& doc, std::string_view title);
+// The CSS of a run's colour and styles ("color:#ff0000;font-weight:bold;"),
+// empty for the automatic colour without styles; and a character escaped
+// for HTML text or an attribute value.
+std::string HtmlStyleOf(const CharAttributes& attributes);
+void AppendHtmlEscaped(std::string& out, char32_t c);
 
 // One JSON object: {"text", "runs": [{"start", "end", "color", "style"}],
 // "lineCount", "caret", "error": null or {"class", "message"}}. Positions

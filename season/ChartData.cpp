@@ -1,8 +1,6 @@
 #include "season/ChartData.h"
 
-#include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
-#include "results/ResultsDisplay.h"
 #include "season/StandingsHistory.h"
 
 #include <algorithm>
@@ -49,6 +47,61 @@ int wholePoints(Points points)
     return static_cast<int>(std::clamp<double>(std::round(PointsAsDouble(points)), INT_MIN, INT_MAX));
 }
 
+// See BuildChartData.
+void giveColours(ChartData& chart, const Standings& standings)
+{
+    const std::size_t colours = ChartPalette().size();
+    constexpr std::size_t kNone = SIZE_MAX;
+    // Each race's competitors (lines) in the order they finished; those not
+    // classified last, in the order of their keys.
+    std::vector<std::vector<std::pair<int, std::size_t>>> finishes(standings.races.size());
+    for (std::size_t line = 0; line < standings.rows.size(); ++line)
+        for (const RaceResults::Started& started : standings.rows[line].results.StartedRaces())
+            if (started.race < finishes.size())
+                finishes[started.race].emplace_back(started.place > 0 ? started.place : INT_MAX, line);
+    std::vector<int> holders(colours, 0);
+    std::vector<std::size_t> colourOf(chart.lines.size(), kNone);
+    auto give = [&](std::size_t line, const std::vector<bool>& taken) {
+        std::size_t best = kNone;
+        for (std::size_t c = 0; c < colours; ++c)
+            if (!taken[c] && (best == kNone || holders[c] < holders[best]))
+                best = c;
+        colourOf[line] = best;
+        ++holders[best];
+    };
+    const std::vector<bool> none(colours, false);
+    for (std::vector<std::pair<int, std::size_t>>& race : finishes) {
+        // Equal places in the order of the keys, so that nothing else decides.
+        std::sort(race.begin(), race.end(), [&chart](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : chart.lines[a.second].key < chart.lines[b.second].key;
+        });
+        // The first ten apart from each other; fewer than the colours, so
+        // one is always free.
+        std::size_t front = 0;
+        while (
+            front < race.size() && front < static_cast<std::size_t>(kChartDefaultLines) && race[front].first != INT_MAX)
+            ++front;
+        std::vector<bool> taken(colours, false);
+        for (std::size_t i = 0; i < front; ++i)
+            if (const std::size_t c = colourOf[race[i].second]; c != kNone)
+                taken[c] = true;
+        for (std::size_t i = 0; i < race.size(); ++i) {
+            const std::size_t line = race[i].second;
+            if (colourOf[line] != kNone)
+                continue;
+            give(line, i < front ? taken : none);
+            if (i < front)
+                taken[colourOf[line]] = true;
+        }
+    }
+    // A competitor with no start in these races (none, as the engine keeps them).
+    for (std::size_t line = 0; line < chart.lines.size(); ++line)
+        if (colourOf[line] == kNone)
+            give(line, none);
+    for (std::size_t line = 0; line < chart.lines.size(); ++line)
+        chart.lines[line].colour = colourOf[line];
+}
+
 } // namespace
 
 std::string RaceLabel(const std::string& file)
@@ -88,6 +141,8 @@ ChartData BuildChartData(const Standings& standings, const SeasonOptions&)
                         started.place == RaceResults::kDisqualified, started.place != RaceResults::kNotStarted};
         }
     }
+
+    giveColours(chart, standings);
 
     // The tables after each race are the engine's: the chart reads them.
     if (!standings.history || races == 0)
@@ -131,59 +186,77 @@ double ContrastRatio(TColor a, TColor b)
 
 const std::vector<TColor>& ChartPalette()
 {
-    // Hues told apart easily, each of a middle lightness that stands out
-    // against white and against a dark grey alike.
+    // Chosen by measure: the least CIELAB distance between two of them as
+    // the three dichromacies see them (Machado, Oliveira and Fernandes'
+    // simulation at full severity), and half of it in normal vision, made as
+    // large as a contrast of 3:1 to 9:1 with white allows.
     static const std::vector<TColor> palette {
-        rgb(0x1E, 0x88, 0xE5), // blue
-        rgb(0xD5, 0x5E, 0x00), // vermilion
-        rgb(0x43, 0xA0, 0x47), // green
-        rgb(0x93, 0x70, 0xDB), // purple
-        rgb(0xE0, 0x45, 0x7B), // pink
-        rgb(0x16, 0xA0, 0x85), // teal
-        rgb(0xB8, 0x86, 0x0B), // gold
-        rgb(0x7B, 0x8A, 0x8B), // grey
-        rgb(0x6D, 0x8F, 0x00), // olive
-        rgb(0xA9, 0x71, 0x42), // brown
+        rgb(0x44, 0x77, 0xCC), // blue
+        rgb(0xFF, 0x00, 0x88), // pink
+        rgb(0x00, 0xAA, 0x33), // green
+        rgb(0xBB, 0x66, 0x11), // orange-brown
+        rgb(0x77, 0x33, 0xFF), // violet
+        rgb(0x55, 0x55, 0x22), // olive
+        rgb(0xDD, 0x66, 0xBB), // orchid
+        rgb(0x44, 0x44, 0xBB), // indigo
+        rgb(0x99, 0x11, 0x55), // wine
+        rgb(0x55, 0x99, 0x55), // sage
+        rgb(0xFF, 0x11, 0xFF), // magenta
+        rgb(0x77, 0x44, 0x88), // plum
     };
     return palette;
 }
 
-std::optional<TColor> FirstMarkupColor(std::u32string_view markup)
+TColor ChartColorOn(TColor color, TColor background)
 {
-    // Drawn as the view draws names, so every code means what it means there.
-    RichEditDocument name;
-    WritelnNik(name, markup);
-    const std::u32string& text = name.Text();
-    for (int i = 0; i < name.Length(); ++i) {
-        const char32_t c = text[static_cast<std::size_t>(i)];
-        if (c == U' ' || c == U'\t' || c == 0x00A0 || c == 0x3000)
-            continue;
-        const CharAttributes attributes = name.AttributesAt(i);
-        if (!attributes.autoColor)
-            return attributes.color;
+    // Towards white on a dark background, towards black on a light one, in
+    // small steps, until it stands out enough.
+    const TColor towards = relativeLuminance(background) < 0.18 ? 0xFFFFFF : 0x000000;
+    TColor shown = color;
+    for (int step = 1; step <= 20 && ContrastRatio(shown, background) < 3.0; ++step) {
+        auto mix = [&](int shift) {
+            const int from = (color >> shift) & 0xFF, to = (towards >> shift) & 0xFF;
+            return (from + (to - from) * step / 20) << shift;
+        };
+        shown = mix(0) | mix(8) | mix(16);
     }
-    return std::nullopt;
+    return shown;
 }
 
-std::vector<TColor> LineColors(const ChartData& chart, TColor background)
+std::vector<LineStyle> LineStyles(const ChartData& chart, const std::vector<std::size_t>& drawn, TColor background)
 {
     const std::vector<TColor>& palette = ChartPalette();
-    std::vector<TColor> colors(chart.lines.size());
-    std::vector<std::size_t> needPalette;
-    for (std::size_t i = 0; i < chart.lines.size(); ++i) {
-        const std::optional<TColor> own = FirstMarkupColor(chart.lines[i].markup);
-        if (own && ContrastRatio(*own, background) >= 3.0)
-            colors[i] = *own;
-        else
-            needPalette.push_back(i);
+    const std::size_t colours = palette.size();
+    std::vector<std::size_t> colourOf(chart.lines.size());
+    for (std::size_t i = 0; i < chart.lines.size(); ++i)
+        colourOf[i] = chart.lines[i].colour % colours;
+    std::vector<int> drawnWith(colours, 0);
+    std::vector<int> dashOf(chart.lines.size(), 0);
+    for (std::size_t index : drawn) {
+        if (index >= chart.lines.size())
+            continue;
+        std::size_t& colour = colourOf[index];
+        for (std::size_t step = 0; drawnWith[colour] > 0 && step < colours; ++step) {
+            const std::size_t next = (chart.lines[index].colour + step + 1) % colours;
+            if (drawnWith[next] == 0)
+                colour = next;
+        }
+        dashOf[index] = drawnWith[colour]++;
     }
-    // Handed out in the order of the keys, not of the standings, so that a
-    // line keeps its colour when the order changes with the options or a
-    // new race.
-    std::sort(needPalette.begin(), needPalette.end(),
-        [&chart](std::size_t a, std::size_t b) { return chart.lines[a].key < chart.lines[b].key; });
-    for (std::size_t next = 0; next < needPalette.size(); ++next)
-        colors[needPalette[next]] = palette[next % palette.size()];
+    std::vector<LineStyle> styles(chart.lines.size());
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        styles[i] = {ChartColorOn(palette[colourOf[i]], background), dashOf[i]};
+    return styles;
+}
+
+std::vector<TColor> LineColors(const ChartData& chart)
+{
+    std::vector<std::size_t> drawn;
+    for (std::size_t i = 0; i < chart.lines.size() && i < static_cast<std::size_t>(kChartDefaultLines); ++i)
+        drawn.push_back(i);
+    std::vector<TColor> colors;
+    for (const LineStyle& style : LineStyles(chart, drawn, 0xFFFFFF))
+        colors.push_back(style.color);
     return colors;
 }
 

@@ -32,6 +32,9 @@ struct ChartLine {
     std::u32string name; // plain name, as the table's JSON gives it
     std::u32string markup; // the name field with its markup
     int position = 0; // in the standings shown
+    // The competitor's colour, an index of ChartPalette(), kept from race to
+    // race (see BuildChartData).
+    std::size_t colour = 0;
     // One per race: none before the competitor's first start.
     std::vector<std::optional<ChartPoint>> after;
     // One per race, as the standings shown have them: none when not started.
@@ -49,6 +52,16 @@ inline constexpr int kChartDefaultLines = 10;
 // The chart of `standings`: each competitor's total and position as the
 // standings stood after each of its races, read from the history they came
 // from (the options are those it was computed with).
+//
+// Each competitor's colour is handed out race by race, in season order: a
+// competitor takes one the first time they finish among a race's first ten,
+// the colour held by the fewest so far among those the others of those ten
+// do not have; otherwise the first time they start, the one held by the
+// fewest.
+// Places alone decide it, so a colour stays whatever the points, the best
+// results counted, the order of the table, a race added at the end or the
+// race the table stops after; those who finish together near the front, and
+// so are drawn together, have colours apart.
 ChartData BuildChartData(const Standings& standings, const SeasonOptions& options = {});
 
 // The keys of the lines shown by default: the first ones of the standings.
@@ -60,20 +73,33 @@ std::string RaceLabel(const std::string& file);
 // WCAG's contrast ratio of two RGB colours (0x00BBGGRR), from 1 to 21.
 double ContrastRatio(TColor a, TColor b);
 
-// A colour that contrasts at least 3:1 with both a light and a dark
-// background, for lines whose own colour does not stand out.
+// Twelve colours for the lines on white: each contrasts at least 3:1 with
+// it, and each two stay apart (by a CIELAB distance of 25 or more, and of 12
+// or more as people with protanopia, deuteranopia or tritanopia see them).
 const std::vector<TColor>& ChartPalette();
+// `color` as drawn on `background`: lightened on a dark one, or darkened on
+// a light one, as far as it takes to contrast at least 3:1 with it.
+TColor ChartColorOn(TColor color, TColor background);
 
-// The first colour a name's markup draws a shown character in; none when
-// every character keeps the automatic colour.
-std::optional<TColor> FirstMarkupColor(std::u32string_view markup);
+// How a line is drawn: its colour, and a dash pattern (0: solid) that
+// tells it from another drawn line of the same colour.
+struct LineStyle {
+    TColor color = 0;
+    int dash = 0;
+    bool operator==(const LineStyle&) const = default;
+};
 
-// One colour per line of `chart`: the competitor's first markup colour when
-// it contrasts at least 3:1 with `background`, otherwise the next colour of
-// the palette, handed out in key order. Every competitor has one, shown or
-// not, so adding or removing lines recolours nothing, and neither does a new
-// order of the standings.
-std::vector<TColor> LineColors(const ChartData& chart, TColor background);
+// One style per line of `chart`, with the lines `drawn` (indices, in the
+// standings' order) told apart: each keeps its competitor's colour unless a
+// line drawn before it has that colour already, and then takes the first
+// colour of the palette after its own that no drawn line has, as shown on
+// `background` (see ChartColorOn). Only when
+// more lines are drawn than there are colours do two share one, and then
+// the later ones are dashed. Lines not drawn keep their own colour.
+std::vector<LineStyle> LineStyles(
+    const ChartData& chart, const std::vector<std::size_t>& drawn, TColor background = 0xFFFFFF);
+// The colours of LineStyles on white with the default lines drawn.
+std::vector<TColor> LineColors(const ChartData& chart);
 
 enum class ChartKind { Points, Positions };
 

@@ -7,6 +7,7 @@
 #include "results/RaceTime.h"
 #include "results/RenderFormats.h"
 #include "results/ResultsDisplay.h"
+#include "season/ChartData.h"
 
 #include <algorithm>
 #include <charconv>
@@ -45,11 +46,24 @@ std::string changeCell(const StandingsRow& row, bool hasPrevious)
         + std::to_string(std::abs(*row.previous - row.position));
 }
 
+// The cells a terminal gives the text: one per user-perceived character
+// (a letter with its marks, a Devanagari syllable's vowel sign, a Thai
+// tone mark), two when it is East Asian wide or full-width, or shows as an
+// emoji picture. Counting characters instead would push every column after
+// an Indic or Thai name out of line.
 int cells(std::u32string_view text)
 {
+    if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x300; }))
+        return static_cast<int>(text.size());
+    const std::vector<int> bounds = GraphemeBoundaries(text);
     int width = 0;
-    for (char32_t c : text)
-        width += CellWidth(c);
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const std::u32string_view cluster
+            = text.substr(static_cast<std::size_t>(bounds[i]), static_cast<std::size_t>(bounds[i + 1] - bounds[i]));
+        const bool wide = std::any_of(
+            cluster.begin(), cluster.end(), [](char32_t c) { return CellWidth(c) == 2 || IsEmojiPresentation(c); });
+        width += wide ? 2 : 1;
+    }
     return width;
 }
 
@@ -205,6 +219,18 @@ void appendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
+// Output held in `out` handed to `write` each time it passes `above`.
+auto partsOf(std::string& out, const std::function<void(std::string_view)>& write, std::size_t part)
+{
+    out.reserve(2 * part);
+    return [&out, &write](std::size_t above) {
+        if (out.size() > above) {
+            write(out);
+            out.clear();
+        }
+    };
+}
+
 } // namespace
 
 namespace {
@@ -332,13 +358,7 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
     // Handed on a part at a time: a large season's JSON is never held whole.
     constexpr std::size_t kPart = 1 << 16;
     std::string out;
-    out.reserve(2 * kPart);
-    const auto handOn = [&](std::size_t above) {
-        if (out.size() > above) {
-            write(out);
-            out.clear();
-        }
-    };
+    const auto handOn = partsOf(out, write, kPart);
     auto number = [&out](long long value) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -503,6 +523,199 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
     handOn(0);
 }
 
+namespace {
+
+void appendHtml(std::string& out, std::u32string_view text)
+{
+    for (char32_t c : text)
+        AppendHtmlEscaped(out, ControlPicture(c));
+}
+
+// Text from outside (a file name, a reason) with its controls and direction
+// marks shown, as a terminal shows them.
+void appendHtml(std::string& out, std::string_view utf8)
+{
+    appendHtml(out, FromUtf8(Utf8Text(utf8, Controls::Shown)));
+}
+
+// The name as WritelnNik draws it: a span per run of colour and style, the
+// whole an isolate, so that a right-to-left name moves nothing around it.
+void appendNameHtml(std::string& out, std::u32string_view markup)
+{
+    RichEditDocument name;
+    WritelnNik(name, markup);
+    const std::u32string& text = name.Text();
+    // The view's gap before a name is the table's here.
+    const std::size_t first = std::min(text.find_first_not_of(U' '), text.size());
+    out += "<bdi>";
+    for (const RichEditDocument::Run& run : name.Runs()) {
+        const auto start = std::max(first, static_cast<std::size_t>(run.start));
+        const auto end = std::min(static_cast<std::size_t>(run.end), text.size());
+        if (start >= end)
+            continue;
+        const std::string css = HtmlStyleOf(run.attributes);
+        if (!css.empty()) {
+            out += "<span style=\"";
+            out += css;
+            out += "\">";
+        }
+        appendHtml(out, std::u32string_view(text).substr(start, end - start));
+        if (!css.empty())
+            out += "</span>";
+    }
+    out += "</bdi>";
+}
+
+// The page's look: the reader's light or dark scheme, the header row and
+// the position-to-name columns kept in sight while the table scrolls. A name
+// keeps the colours its file gave it, which were chosen for a light page:
+// on a dark one it sits on a light ground of its own.
+constexpr std::string_view kHtmlStyle = R"(
+:root { color-scheme: light dark; --paper: #ffffff; --ink: #1a1a1a; --line: #d0d0d0; --head: #eef0f3;
+  --dim: #767676; --accent: #0b5cad; }
+@media (prefers-color-scheme: dark) {
+  :root { --paper: #1e1f22; --ink: #e6e6e6; --line: #44464b; --head: #2b2d31; --dim: #a0a0a0; --accent: #8ab4f8; }
+  td.name bdi, th.name bdi { background: #f6f6f6; color: #1a1a1a; padding: 0 0.25em; border-radius: 3px; }
+}
+body { margin: 1em; background: var(--paper); color: var(--ink);
+  font-family: "Liberation Sans", Arial, sans-serif; font-size: 14px; }
+h1 { font-size: 1.3em; margin: 0 0 0.2em; }
+p.rules { margin: 0 0 0.8em; color: var(--dim); }
+div.table { overflow: auto; max-height: 80vh; border: 1px solid var(--line); }
+table { border-collapse: separate; border-spacing: 0; font-variant-numeric: tabular-nums; }
+th, td { padding: 0.25em 0.6em; border-bottom: 1px solid var(--line); white-space: nowrap; background: var(--paper); }
+thead th { position: sticky; top: 0; z-index: 2; background: var(--head); text-align: right; }
+thead th.name, th.name { text-align: left; }
+th.name { position: sticky; left: 0; z-index: 1; font-weight: normal; border-right: 1px solid var(--line); }
+thead th.name { z-index: 3; font-weight: bold; }
+td { text-align: right; }
+td.change { text-align: left; }
+td.dropped { color: var(--dim); font-style: italic; }
+td.dsq { color: #c62828; font-weight: bold; }
+td.champion { font-weight: bold; color: var(--accent); }
+td.out { color: var(--dim); }
+figure { margin: 1.2em 0; }
+figure svg { max-width: 100%; height: auto; background: #ffffff; }
+h2 { font-size: 1.05em; margin: 1.2em 0 0.3em; }
+ul { margin: 0; padding-left: 1.4em; }
+)";
+
+} // namespace
+
+void WriteStandingsHtml(
+    const Standings& standings, std::string_view chartSvg, const std::function<void(std::string_view)>& write)
+{
+    constexpr std::size_t kPart = 1 << 16;
+    std::string out;
+    const auto handOn = partsOf(out, write, kPart);
+    const std::string caption = StandingsCaption(standings);
+    const bool hasPrevious = standings.races.size() > 1;
+    const bool hasMax = std::any_of(
+        standings.rows.begin(), standings.rows.end(), [](const StandingsRow& row) { return row.max.has_value(); });
+
+    out += "<!DOCTYPE html>\n<html lang=\"en\" dir=\"ltr\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>";
+    appendHtml(out, caption);
+    out += "</title>\n<style>";
+    out += kHtmlStyle;
+    out += "</style>\n</head>\n<body>\n<h1>";
+    appendHtml(out, caption);
+    out += "</h1>\n";
+    if (!standings.rules.empty()) {
+        out += "<p class=\"rules\">";
+        appendHtml(out, standings.rules);
+        out += "</p>\n";
+    }
+
+    out += "<div class=\"table\">\n<table>\n<thead>\n<tr><th scope=\"col\">Pos</th>";
+    if (hasPrevious)
+        out += "<th scope=\"col\" class=\"change\" title=\"Change since the race before\">+/-</th>";
+    out += "<th scope=\"col\" class=\"name\">Name</th><th scope=\"col\">Pts</th>";
+    if (hasMax)
+        out += "<th scope=\"col\" title=\"The most each can still reach\">Max</th>";
+    out += "<th scope=\"col\">Starts</th><th scope=\"col\">Wins</th><th scope=\"col\">Podiums</th>"
+           "<th scope=\"col\">Best</th>";
+    for (const RaceSummary& race : standings.races) {
+        out += "<th scope=\"col\" class=\"race\" title=\"";
+        appendHtml(out, race.file);
+        out += "\">";
+        appendHtml(out, RaceLabel(race.file));
+        out += "</th>";
+    }
+    out += "</tr>\n</thead>\n<tbody>\n";
+
+    for (const StandingsRow& row : standings.rows) {
+        out += "<tr><td>" + std::to_string(row.position) + "</td>";
+        if (hasPrevious) {
+            out += "<td class=\"change\">";
+            appendHtml(out, changeCell(row, true));
+            out += "</td>";
+        }
+        out += "<th scope=\"row\" class=\"name\">";
+        appendNameHtml(out, row.markup);
+        out += "</th><td>" + FormatPoints(row.points) + "</td>";
+        if (hasMax) {
+            const std::string word = ContentionWord(row.contention);
+            out += word.empty() ? "<td>" : "<td class=\"" + word + "\">";
+            if (row.max)
+                out += FormatPoints(*row.max);
+            if (!word.empty())
+                out += " " + word;
+            out += "</td>";
+        }
+        out += "<td>" + std::to_string(row.starts) + "</td><td>" + std::to_string(row.wins) + "</td><td>"
+            + std::to_string(row.podiums) + "</td><td>" + optionalNumber(row.best, "") + "</td>";
+        for (const std::optional<RaceResult>& result : row.results) {
+            if (!result) {
+                out += "<td></td>";
+                continue;
+            }
+            out += result->disqualified ? "<td class=\"dsq\">" : result->counted ? "<td>" : "<td class=\"dropped\">";
+            appendHtml(out, raceCell(result));
+            out += "</td>";
+        }
+        out += "</tr>\n";
+        handOn(kPart);
+    }
+    out += "</tbody>\n</table>\n</div>\n";
+
+    if (const std::size_t svg = chartSvg.find("<svg"); svg != std::string_view::npos) {
+        out += "<figure>\n";
+        // An element of the page: the document's own prologue stays out.
+        out += chartSvg.substr(svg);
+        out += "\n</figure>\n";
+    }
+    const auto list = [&](std::string_view heading, const std::vector<std::string>& items) {
+        if (items.empty())
+            return;
+        out += "<h2>";
+        out += heading;
+        out += "</h2>\n<ul>\n";
+        for (const std::string& item : items) {
+            out += "<li>";
+            appendHtml(out, item);
+            out += "</li>\n";
+            handOn(kPart);
+        }
+        out += "</ul>\n";
+    };
+    list("Ties", standings.ties);
+    list("Notes", standings.notes);
+    std::vector<std::string> leftOut;
+    for (const LeftOutFile& file : standings.leftOut)
+        leftOut.push_back(file.file + ": " + file.reason);
+    list("Left out", leftOut);
+    out += "</body>\n</html>\n";
+    handOn(0);
+}
+
+std::string StandingsHtml(const Standings& standings, std::string_view chartSvg)
+{
+    std::string whole;
+    WriteStandingsHtml(standings, chartSvg, [&whole](std::string_view part) { whole += part; });
+    return whole;
+}
+
 std::string StandingsCsv(const Standings& standings)
 {
     // The rules' columns only where a season's rules file gives them.
@@ -578,4 +791,14 @@ std::string StandingsStatus(const Standings& standings)
     if (!standings.leftOut.empty())
         text += "; " + plural(standings.leftOut.size(), "file", "files") + " left out";
     return text;
+}
+
+std::string StandingsRaceCell(const std::optional<RaceResult>& result)
+{
+    return raceCell(result);
+}
+
+std::string StandingsChangeCell(const StandingsRow& row, bool afterFirstRace)
+{
+    return changeCell(row, afterFirstRace);
 }

@@ -30,6 +30,23 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
 // file name cell that begins with = + - @, a tab or a carriage return gets
 // a leading single quote, so spreadsheets show it as text; numbers stay numbers.
 std::string StandingsCsv(const Standings& standings);
+// The standings as one HTML page (well-formed XML as well, so that tools
+// that read XHTML read it): the caption and the rules line, a <table> with
+// the race names as headers, a header row and name column that stay in sight
+// while the table scrolls, names in their markup's colours as isolates of
+// their own; then the chart (`chartSvg`, an SVG document or element; none
+// when empty), the ties, the notes and the files left out. Needs no script
+// and follows the reader's light or dark scheme. Handed to `write` a part at
+// a time, for seasons of any size.
+void WriteStandingsHtml(
+    const Standings& standings, std::string_view chartSvg, const std::function<void(std::string_view)>& write);
+std::string StandingsHtml(const Standings& standings, std::string_view chartSvg = {});
+// What a race's cell of the table shows: the points, "DSQ", or a
+// non-finish marker as itself; in parentheses when the result does not
+// count; nothing for a race not started.
+std::string StandingsRaceCell(const std::optional<RaceResult>& result);
+// The +/- cell: "▲2", "▼1", "=", "new", or nothing after the first race.
+std::string StandingsChangeCell(const StandingsRow& row, bool afterFirstRace);
 // "2026 season: standings after 7 of 12 races" (the folder's own name first),
 // or with the season's title and races planned, "Club Cup 2026: standings
 // after 7 of 16 races"

@@ -1,11 +1,11 @@
 #include "features/export/ResultsExport.h"
 
 #include "controls/QelRichEdit.h"
-#include "features/export/PdfText.h"
 #include "features/export/ResultsPages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystem.h"
 #include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/PdfText.h"
 #include "platform/widgets/SaveFile.h"
 #include "results/RenderFormats.h"
 #include "window/Main.h"

@@ -1,8 +1,8 @@
 #include "features/export/ResultsPages.h"
 
-#include "features/export/PdfText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/LaidOutLine.h"
+#include "platform/widgets/PdfText.h"
 #include "platform/widgets/RichEdit.h"
 
 #include <QApplication>
@@ -99,23 +99,8 @@ public:
                 if (page >= first) {
                     // Every row on the same baseline grid, whatever fallback
                     // font a name needs.
-                    const bool shaped = m_shaped[static_cast<std::size_t>(line)];
-                    text->DrawRow(
-                        painter, i, QPointF(0, m_headerHeight + row * m_rowHeight), m_ascent, 0, 0, {},
-                        [&](const QTextLine& textLine, QPointF origin, const QString& characters) {
-                            if (shaped)
-                                DrawTextLayer(painter, textLine, origin, characters);
-                        },
-                        [&](QPainter& on, QPointF at, const QGlyphRun& glyphs) {
-                            // A colour font's glyphs never reach the writer,
-                            // which has no place for them on a page and, asked
-                            // to, leaves the face measuring the screen's text
-                            // otherwise: the view's emoji would narrow.
-                            if (IsPictureFont(glyphs.rawFont()))
-                                drawPictures(on, at, glyphs);
-                            else
-                                LaidOutLine::DrawGlyphs(on, at, glyphs, shaped);
-                        });
+                    DrawPageRow(painter, *text, i, QPointF(0, m_headerHeight + row * m_rowHeight), m_ascent,
+                        m_shaped[static_cast<std::size_t>(line)]);
                 }
                 ++row;
             }
@@ -129,39 +114,6 @@ public:
     }
 
 private:
-    // Glyphs of colour fonts (emoji) are pictures without an outline, which
-    // a PDF page cannot hold as text. They are drawn there as the pictures
-    // they are, as the screen shows them.
-    static void drawPictures(QPainter& painter, QPointF origin, const QGlyphRun& run)
-    {
-        const QRawFont font = run.rawFont();
-        // The same face at the same size, as a picture takes it: the
-        // page's own font draws no colour into a picture.
-        QFont face(font.familyName());
-        face.setStyleName(font.styleName());
-        QRawFont pictureFont = QRawFont::fromFont(face);
-        if (pictureFont.familyName() != font.familyName())
-            return;
-        pictureFont.setPixelSize(font.pixelSize());
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype k = 0; k < glyphs.size(); ++k) {
-            const QRect cell = pictureFont.boundingRect(glyphs[k]).toAlignedRect();
-            if (cell.isEmpty())
-                continue; // a space
-            QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
-            QGlyphRun glyph;
-            glyph.setRawFont(pictureFont);
-            glyph.setGlyphIndexes({glyphs[k]});
-            glyph.setPositions({-QPointF(cell.topLeft())});
-            QPainter onPicture(&picture);
-            onPicture.drawGlyphRun(QPointF(0, 0), glyph);
-            onPicture.end();
-            painter.drawImage(QRectF(origin + positions[k] + cell.topLeft(), cell.size()), picture);
-        }
-    }
-
     // The lines of the document; a final empty line is no line of its own.
     int lineCount() const
     {
@@ -189,19 +141,8 @@ private:
     void paintHeader(QPainter& painter, int page) const
     {
         const QFontMetricsF metrics(m_headerFont, &m_device);
-        const QRectF band(0, 0, m_width, metrics.height());
-        const QString number = QStringLiteral("Page %1 of %2").arg(page).arg(m_pageCount);
-        painter.save();
-        painter.setFont(m_headerFont);
-        painter.setPen(Qt::black);
-        const double numberWidth = metrics.horizontalAdvance(number) + metrics.averageCharWidth() * 2;
-        const QString title = metrics.elidedText(m_title, Qt::ElideMiddle, std::max(0.0, m_width - numberWidth));
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, title);
-        painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, number);
-        const double rule = band.bottom() + (m_headerHeight - band.height()) / 3;
-        painter.setPen(QPen(Qt::gray, std::max(1.0, m_device.logicalDpiY() / 144.0)));
-        painter.drawLine(QPointF(0, rule), QPointF(m_width, rule));
-        painter.restore();
+        PaintPageHeader(painter, m_device, m_headerFont, m_width, m_title, page, m_pageCount,
+            (m_headerHeight - metrics.height()) / 3);
     }
 
     const TRichEdit& m_view;

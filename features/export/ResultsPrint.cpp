@@ -1,10 +1,10 @@
 #include "features/export/ResultsPrint.h"
 
 #include "controls/QelRichEdit.h"
-#include "features/export/PdfText.h"
 #include "features/export/ResultsPages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/PdfText.h"
 #include "window/Main.h"
 #include "window/ShownResults.h"
 

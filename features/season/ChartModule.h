@@ -32,9 +32,9 @@ public:
     // The chart's widget; it owns this view and goes with its parent.
     virtual QWidget* Widget() = 0;
 
-    // New data. The lines chosen stay chosen where their competitor still
-    // is; with `firstLines`, or the first time, the default lines are chosen.
-    virtual void SetData(ChartData data, bool firstLines) = 0;
+    // New data, with the default lines chosen: the first ten of its table,
+    // whatever was chosen for the data before.
+    virtual void SetData(ChartData data) = 0;
     virtual const ChartData& Data() const = 0;
     // Lets go of the data and the lines drawn; the lines chosen are kept for
     // the next data.

@@ -14,9 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,10 +28,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -65,6 +71,33 @@ std::optional<std::string> askForTarget(QWidget* parent, const std::string& sugg
         return std::nullopt;
     const QString extension = QString::fromLatin1(extensionOf(format));
     return encoded(chosen.endsWith(extension, Qt::CaseInsensitive) ? chosen : chosen + extension);
+}
+
+std::optional<QSize> askForSize(QWidget* parent, QSize suggested)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Picture size"));
+    auto* form = new QFormLayout(&dialog);
+    auto spin = [&](int value, int least, int most) {
+        auto* box = new QSpinBox(&dialog);
+        box->setRange(least, most);
+        box->setValue(value);
+        box->setSuffix(QStringLiteral(" px"));
+        return box;
+    };
+    QSpinBox* width = spin(suggested.width(), ChartPane::kSmallestSave.width(), ChartPane::kLargestSave.width());
+    QSpinBox* height = spin(suggested.height(), ChartPane::kSmallestSave.height(), ChartPane::kLargestSave.height());
+    width->setObjectName(QStringLiteral("ChartWidth"));
+    height->setObjectName(QStringLiteral("ChartHeight"));
+    form->addRow(QStringLiteral("&Width:"), width);
+    form->addRow(QStringLiteral("&Height:"), height);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QSize(width->value(), height->value());
 }
 
 QIcon swatch(TColor color)
@@ -109,6 +142,34 @@ public:
     }
 };
 
+// Scrolls a list by the wheel over it, ahead of the form's own handling of
+// the wheel, which hands it to the focused control.
+class LegendWheel final : public QObject {
+public:
+    explicit LegendWheel(QListWidget& list)
+        : QObject(&list)
+        , m_list(list)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || watched != m_list.viewport())
+            return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        QScrollBar* bar = m_list.verticalScrollBar();
+        const int lines = -wheel->angleDelta().y() * QApplication::wheelScrollLines() / 120;
+        bar->setValue(bar->value() + lines * bar->singleStep());
+        // Taken at the list's ends too, so that it never reaches the table.
+        event->accept();
+        return true;
+    }
+
+private:
+    QListWidget& m_list;
+};
+
 } // namespace
 
 ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
@@ -131,6 +192,7 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
 
     ChooseTarget
         = [this](const std::string& suggested, Format format) { return askForTarget(&m_form, suggested, format); };
+    ChooseSize = [this](QSize suggested) { return askForSize(&m_form, suggested); };
 
     m_showAction = new QAction(QStringLiteral("Show c&hart"), this);
     m_showAction->setObjectName(QStringLiteral("ShowChartAction"));
@@ -211,6 +273,11 @@ void ChartPane::build()
     m_legend->setFixedWidth(kLegendWidth);
     m_legend->setMouseTracking(true);
     m_legend->setUniformItemSizes(true);
+    // The form hands wheel input to the control with the focus, wherever
+    // the pointer is: over the legend, the wheel scrolls the legend. Filters
+    // of the application run last installed first, so this one comes before
+    // the form's.
+    qApp->installEventFilter(new LegendWheel(*m_legend));
     m_legend->setItemDelegate(new LegendDelegate(m_legend));
     m_legend->installEventFilter(this);
     m_legend->viewport()->installEventFilter(this);
@@ -245,15 +312,12 @@ void ChartPane::SetChosenHeight(int height)
 
 void ChartPane::standingsShown(const Standings& standings, const SeasonData&, const SeasonOptions& options)
 {
-    // Another folder starts from the default lines; the same one keeps the
-    // user's choice through new races and changed options.
-    const bool anotherFolder = standings.folder != m_folder;
     m_folder = standings.folder;
     m_active = true;
     // Built the first time, so that a start without standings pays nothing for it.
     build();
     if (m_chart) {
-        m_chart->SetData(BuildChartData(standings, options), anotherFolder);
+        m_chart->SetData(BuildChartData(standings, options));
         fillLegend();
     }
     m_showAction->setVisible(true);
@@ -398,8 +462,13 @@ void ChartPane::RunSave(Format format)
     // "No" to replacing a file goes back to the dialog with the name kept.
     while (target && RefusedReplacing(*target))
         target = ChooseTarget(*target, format);
-    if (target)
-        write(*target, format, {});
+    if (!target)
+        return;
+    const std::optional<QSize> size = ChooseSize(m_saveSize);
+    if (!size)
+        return;
+    m_saveSize = size->expandedTo(kSmallestSave).boundedTo(kLargestSave);
+    write(*target, format, m_saveSize);
 }
 
 bool ChartPane::write(const std::string& path, Format format, QSize size) const
@@ -409,7 +478,7 @@ bool ChartPane::write(const std::string& path, Format format, QSize size) const
         return written;
     Guarded([&] {
         if (size.isEmpty())
-            size = m_chartWidget->size();
+            size = m_saveSize;
         QByteArray data;
         if (format == Format::Svg) {
             data = m_chart->Svg(size);

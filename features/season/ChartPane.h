@@ -66,13 +66,22 @@ public:
     // Asks where to save, starting from `suggested`: the platform's save
     // dialog unless replaced (tests answer it). Nothing when cancelled.
     std::function<std::optional<std::string>(const std::string& suggested, Format format)> ChooseTarget;
-    // Saves the chart shown at `path`, a PNG at `size` (the chart's own size
-    // when empty). An existing file is replaced only after a yes; a failure
-    // is reported. True when the file was written.
+    // Asks the size of the picture, starting from `suggested`: a small dialog
+    // unless replaced (tests answer it). Nothing when cancelled.
+    std::function<std::optional<QSize>(QSize suggested)> ChooseSize;
+    // Saves the chart shown at `path` at `size` (the size last chosen in this
+    // run, at first kSaveSize, when empty), with its title, axis labels and
+    // a legend naming every line. An existing file is replaced only after a
+    // yes; a failure is reported. True when the file was written.
     bool Save(const std::string& path, Format format, QSize size = {});
-    // The whole save as the menu runs it: suggest, choose, save; a no to
-    // replacing a file asks for the place again.
+    // The whole save as the menu runs it: suggest, choose the place and the
+    // size, save; a no to replacing a file asks for the place again.
     void RunSave(Format format);
+
+    static constexpr QSize kSaveSize {1200, 700};
+    // The sizes a picture can be saved at.
+    static constexpr QSize kSmallestSave {320, 200};
+    static constexpr QSize kLargestSave {8000, 8000};
 
     // Saved settings under the window's key.
     static constexpr const char* ShownValue = "ChartShown";
@@ -115,6 +124,7 @@ private:
     QAction* m_saveSvg = nullptr;
 
     std::string m_folder;
+    QSize m_saveSize = kSaveSize;
     bool m_active = false; // standings are shown
     int m_height = kDefaultHeight;
     int m_inset = 0; // what the view gives up now

@@ -1,7 +1,9 @@
 #include "platform/widgets/LaidOutLine.h"
 
+#include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
 #include "platform/widgets/EmojiFace.h"
+#include "platform/widgets/SystemPalette.h"
 
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -348,4 +350,20 @@ void LaidOutLine::DrawRow(QPainter& painter, int row, QPointF origin, double asc
             drawn(line, at, part.layout->text());
     }
     painter.setPen(pen);
+}
+
+QTextCharFormat CharFormatOf(const CharAttributes& attributes, const QColor& automatic)
+{
+    QTextCharFormat format;
+    // A colour above 24 bits shows by its low 24 bits, like the background.
+    format.setForeground(attributes.autoColor ? automatic : ColorToQColor(attributes.color));
+    if (attributes.style.Contains(TFontStyle::fsBold))
+        format.setFontWeight(QFont::Bold);
+    if (attributes.style.Contains(TFontStyle::fsItalic))
+        format.setFontItalic(true);
+    if (attributes.style.Contains(TFontStyle::fsUnderline))
+        format.setFontUnderline(true);
+    if (attributes.style.Contains(TFontStyle::fsStrikeOut))
+        format.setFontStrikeOut(true);
+    return format;
 }

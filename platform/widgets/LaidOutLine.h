@@ -14,6 +14,7 @@ class QPaintDevice;
 class QPainter;
 class QTextLayout;
 class QTextLine;
+struct CharAttributes;
 
 // One line of the results text laid out for drawing. The line reads left to
 // right, and each of its fields (place, time, gap, name and bracket field, as
@@ -97,3 +98,7 @@ private:
     int m_length = 0;
     int m_rows = 1;
 };
+
+// How text of these attributes is drawn (colour, styles); the automatic
+// colour is `automatic`.
+QTextCharFormat CharFormatOf(const CharAttributes& attributes, const QColor& automatic);

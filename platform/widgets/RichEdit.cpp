@@ -859,21 +859,7 @@ void TRichEdit::paintHighlights(QPainter& painter, int line, double left, int y)
 
 QTextCharFormat TRichEdit::CharFormat(const CharAttributes& attributes) const
 {
-    QTextCharFormat format;
-    // A colour above 24 bits shows by its low 24 bits, like the background.
-    QColor colour = ColorToQColor(attributes.color);
-    if (attributes.autoColor)
-        colour = ColorToQColor(m_font.Color, StandardLightColors());
-    format.setForeground(colour);
-    if (attributes.style.Contains(TFontStyle::fsBold))
-        format.setFontWeight(QFont::Bold);
-    if (attributes.style.Contains(TFontStyle::fsItalic))
-        format.setFontItalic(true);
-    if (attributes.style.Contains(TFontStyle::fsUnderline))
-        format.setFontUnderline(true);
-    if (attributes.style.Contains(TFontStyle::fsStrikeOut))
-        format.setFontStrikeOut(true);
-    return format;
+    return CharFormatOf(attributes, ColorToQColor(m_font.Color, StandardLightColors()));
 }
 
 double TRichEdit::xOf(int pos) const

@@ -1,8 +1,8 @@
 #include "features/export/ResultsExport.h"
 
-#include "features/export/PdfText.h"
 #include "features/export/ResultsPrint.h"
 #include "platform/core/CodePage.h"
+#include "platform/widgets/PdfText.h"
 #include "platform/widgets/Question.h"
 #include "results/RenderFormats.h"
 #include "support/CaseNames.h"

@@ -18,15 +18,18 @@
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QValueAxis>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -88,10 +91,11 @@ protected:
     }
 
     // A run of the program in the season folder, attached as start-up does.
-    ChartPane& StartWindow()
+    ChartPane& StartWindow() { return StartWindow(Season()); }
+    ChartPane& StartWindow(const std::string& folder, QSize size = QSize(900, 640))
     {
-        TForm1& form = Start(Season());
-        form.resize(900, 640);
+        TForm1& form = Start(folder);
+        form.resize(size);
         auto* follower = new FileFollower(form);
         standings = new SeasonStandings(form, follower->ReloadAction());
         pane = new ChartPane(form, *standings);
@@ -339,21 +343,163 @@ TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)
     EXPECT_EQ(view.accessibleName(), QStringLiteral("Season chart"));
     EXPECT_EQ(view.accessibleDescription().toStdString(),
         "Points after 3 races: Bob leads with 68, Ann second with 58, Cy third with 18");
-    ClickLegend("dee"); // the user's choice outlives the update
+    ClickLegend("dee");
+    EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy"}));
     const int before = shown;
     tmp.MakeFile("2026/r4.csv", "1,60000,C,Cy\r\n2,61000,B,Bob\r\n3,62000,A,$F00Ann\r\n4,63000,D,Dee\r\n");
     ASSERT_TRUE(WaitFor([&] { return shown > before; }, 5000));
     Settle();
     ASSERT_EQ(chart.Data().races.size(), 4u);
-    EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy"}));
+    // The new table's first ten are drawn, and the legend ticks them.
+    EXPECT_EQ(chart.ShownKeys(), (std::vector<std::string> {"bob", "ann", "cy", "dee"}));
     for (const std::string& key : chart.ShownKeys())
-        EXPECT_EQ(SeriesOf(chart, key)->count(), 4) << key;
+        EXPECT_EQ(SeriesOf(chart, key)->count(), key == "dee" ? 3 : 4) << key;
+    for (int i = 0; i < pane->Legend().count(); ++i)
+        EXPECT_EQ(pane->Legend().item(i)->checkState(), Qt::Checked) << i;
     EXPECT_EQ(view.accessibleDescription().toStdString(),
         "Points after 4 races: Bob leads with 86, Ann second with 73, Cy third with 43");
 
     pane->Tabs().setCurrentIndex(1);
     EXPECT_EQ(chart.Kind(), ChartKind::Positions);
     EXPECT_EQ(view.accessibleDescription().toStdString(), "Positions after 4 races: Bob leads, Ann second, Cy third");
+}
+
+TEST_F(SeasonChartTest, TheWheelOverTheLegendScrollsItAndLeavesTheTableAlone)
+{
+    std::string race;
+    for (int i = 1; i <= 40; ++i)
+        race += std::to_string(i) + ",60000,,Driver " + std::to_string(i) + "\r\n";
+    tmp.MakeDir("big");
+    tmp.MakeFile("big/r1.csv", race);
+    StartWindow(tmp.Path("big"));
+    ShowStandings();
+    // The form hands the wheel to the focused control: the table.
+    View().setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(View().hasFocus());
+    QListWidget& legend = pane->Legend();
+    ASSERT_EQ(legend.count(), 40);
+    ASSERT_GT(legend.verticalScrollBar()->maximum(), 0);
+    const TColor colour = View().Color();
+    const QPoint middle = legend.viewport()->rect().center();
+    for (int i = 0; i < 3; ++i)
+        Input::Wheel(legend.viewport(), -120, QPointF(middle));
+    EXPECT_GT(legend.verticalScrollBar()->value(), 0);
+    // Past its end it stays there, and the table's colour stays as it was.
+    for (int i = 0; i < 40; ++i)
+        Input::Wheel(legend.viewport(), -120, QPointF(middle));
+    EXPECT_EQ(legend.verticalScrollBar()->value(), legend.verticalScrollBar()->maximum());
+    EXPECT_EQ(View().Color(), colour);
+}
+
+// What the chart draws: the keys of its series, in the standings' order,
+// each with its colour; and the legend's ticked keys.
+struct Drawn {
+    std::vector<std::string> keys;
+    std::vector<QColor> colours;
+    std::vector<std::string> ticked;
+};
+
+Drawn DrawnOn(ChartPane& pane)
+{
+    Drawn drawn;
+    SeasonChartView& chart = pane.Chart();
+    for (const ChartLine& line : chart.Data().lines) {
+        if (QLineSeries* series = SeriesOf(chart, line.key)) {
+            drawn.keys.push_back(line.key);
+            drawn.colours.push_back(series->pen().color());
+        }
+    }
+    for (int i = 0; i < pane.Legend().count(); ++i)
+        if (pane.Legend().item(i)->checkState() == Qt::Checked)
+            drawn.ticked.push_back(pane.Legend().item(i)->data(Qt::UserRole).toString().toStdString());
+    return drawn;
+}
+
+// The table's first ten, each drawn in a colour no other drawn line has.
+void ExpectTheTablesFirstTen(ChartPane& pane, const std::string& when)
+{
+    SCOPED_TRACE(when);
+    const Drawn drawn = DrawnOn(pane);
+    std::vector<std::string> firstTen;
+    for (const ChartLine& line : pane.Chart().Data().lines)
+        if (firstTen.size() < 10)
+            firstTen.push_back(line.key);
+    EXPECT_FALSE(firstTen.empty());
+    EXPECT_EQ(drawn.keys, firstTen);
+    EXPECT_EQ(drawn.ticked, firstTen);
+    std::set<QRgb> colours;
+    for (const QColor& colour : drawn.colours)
+        colours.insert(colour.rgb());
+    EXPECT_EQ(colours.size(), drawn.colours.size());
+}
+
+TEST_F(SeasonChartTest, TheChartFollowsEveryChangeOfTheStandings)
+{
+    // Twelve competitors, so that the first ten leave some out; the points
+    // scheme turned round changes who they are.
+    const std::string folder = tmp.MakeDir("cup");
+    auto raceOf = [](int shift) {
+        std::string race;
+        for (int i = 0; i < 12; ++i)
+            race += std::to_string((i + shift) % 12 + 1) + ",60000,F" + std::to_string(i) + ",Driver "
+                + std::to_string(i) + "\r\n";
+        return race;
+    };
+    StartWindow(folder);
+    // A season that starts empty draws once races arrive.
+    ShowStandings();
+    EXPECT_TRUE(pane->Chart().Data().lines.empty());
+    int before = shown;
+    tmp.MakeFile("cup/r1.csv", raceOf(0));
+    ASSERT_TRUE(WaitFor([&] { return shown > before; }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "races arrived");
+    EXPECT_TRUE(pane->isVisible());
+    before = shown;
+    tmp.MakeFile("cup/r2.csv", raceOf(5));
+    ASSERT_TRUE(WaitFor([&] { return shown > before; }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "a race added");
+    const Drawn two = DrawnOn(*pane);
+
+    // Matched by field: other keys, the same people.
+    SeasonOptions options = standings->Options();
+    options.by = MatchBy::Field;
+    standings->SetOptions(options);
+    ASSERT_TRUE(WaitFor([&] { return pane->Chart().Data().lines.front().key.starts_with('f'); }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "match by field");
+
+    // Another points scheme: another first ten, none of the old ones left over.
+    options.by = MatchBy::Name;
+    options.points = *ParsePointsScheme("1,2,3,4,5,6,7,8,9,10,11,12");
+    standings->SetOptions(options);
+    ASSERT_TRUE(WaitFor([&] { return pane->Chart().Data().lines.front().key != two.keys.front(); }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "points turned round");
+    EXPECT_NE(DrawnOn(*pane).keys, two.keys);
+
+    // Back to the first race, and back again: each competitor in their colour.
+    options = standings->Options();
+    options.points = *ParsePointsScheme("f1");
+    standings->SetOptions(options);
+    ASSERT_TRUE(WaitFor([&] { return DrawnOn(*pane).keys == two.keys; }, 5000));
+    standings->StepAfter(-1);
+    ASSERT_TRUE(WaitFor([&] { return pane->Chart().Data().races.size() == 1; }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "after race 1");
+    standings->StepAfter(+1);
+    ASSERT_TRUE(WaitFor([&] { return pane->Chart().Data().races.size() == 2; }, 5000));
+    Settle();
+    EXPECT_EQ(DrawnOn(*pane).colours, two.colours);
+
+    // A race deleted: the table of the one left.
+    before = shown;
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(tmp.Path("cup/r1.csv"))));
+    ASSERT_TRUE(WaitFor([&] { return shown > before && pane->Chart().Data().races.size() == 1; }, 5000));
+    Settle();
+    ExpectTheTablesFirstTen(*pane, "a race deleted");
 }
 
 TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
@@ -377,16 +523,18 @@ TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
     ASSERT_TRUE(pane->Save(png, ChartPane::Format::Png, QSize(800, 450)));
     const QImage image(QString::fromStdString(png));
     EXPECT_EQ(image.size(), QSize(800, 450));
-    // Drawn on white, with Ann's own red somewhere on it.
+    // Drawn on white, with the leader's line in its colour somewhere on it.
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
-    bool red = false;
-    for (int y = 0; y < image.height() && !red; ++y) {
-        for (int x = 0; x < image.width() && !red; ++x) {
+    const TColor leader = pane->Chart().Colors().front();
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y) {
+        for (int x = 0; x < image.width() && !drawn; ++x) {
             const QColor c = image.pixelColor(x, y);
-            red = c.red() > 200 && c.green() < 40 && c.blue() < 40;
+            drawn = std::abs(c.red() - (leader & 0xFF)) < 8 && std::abs(c.green() - ((leader >> 8) & 0xFF)) < 8
+                && std::abs(c.blue() - ((leader >> 16) & 0xFF)) < 8;
         }
     }
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(drawn);
 
     // No to replacing keeps the file as it was; yes replaces it.
     const auto previous = SetQuestionAnswerer([](const std::string&) { return false; });
@@ -396,6 +544,72 @@ TEST_F(SeasonChartTest, SavedPicturesAreWellFormedAtTheAskedSize)
     EXPECT_TRUE(pane->Save(png, ChartPane::Format::Png, QSize(100, 50)));
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(100, 50));
     SetQuestionAnswerer(previous);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SeasonChartTest, SaveAsksTheSizeAndTheSavedChartCarriesEveryNameAndLabel)
+{
+    std::string race1, race2;
+    for (int i = 1; i <= 14; ++i) {
+        race1 += std::to_string(i) + ",60000,,Driver with a long name " + std::to_string(i) + "\r\n";
+        race2 += std::to_string(15 - i) + ",60000,,Driver with a long name " + std::to_string(i) + "\r\n";
+    }
+    tmp.MakeDir("long");
+    tmp.MakeFile("long/round one.csv", race1);
+    tmp.MakeFile("long/round two.csv", race2);
+    StartWindow(tmp.Path("long"), QSize(700, 480));
+    ShowStandings();
+
+    std::vector<QSize> asked;
+    std::string path = tmp.Path("chart.svg");
+    pane->ChooseTarget = [&](const std::string&, ChartPane::Format) { return std::optional(path); };
+    pane->ChooseSize = [&](QSize suggested) {
+        asked.push_back(suggested);
+        return std::optional(suggested);
+    };
+    pane->RunSave(ChartPane::Format::Svg);
+    ASSERT_EQ(asked, std::vector<QSize> {QSize(1200, 700)});
+    const ProcessOutcome lint
+        = RunProcess(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QString::fromStdString(path)});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err;
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString svg = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 1200 700\"")));
+    // Every text drawn, whole: the title, each drawn line's name, the race labels.
+    QStringList texts;
+    for (const QRegularExpressionMatch& text :
+        QRegularExpression(QStringLiteral("<text[^>]*>([^<]*)</text>")).globalMatch(svg))
+        texts << text.captured(1);
+    const QString all = texts.join(QLatin1Char('|'));
+    EXPECT_FALSE(all.contains(QChar(0x2026))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Points after 2 races"))) << all.toStdString();
+    for (const std::string& key : pane->Chart().ShownKeys()) {
+        const auto line = std::find_if(pane->Chart().Data().lines.begin(), pane->Chart().Data().lines.end(),
+            [&](const ChartLine& l) { return l.key == key; });
+        EXPECT_TRUE(texts.contains(QString::fromStdU32String(line->name))) << key;
+    }
+    EXPECT_EQ(pane->Chart().ShownKeys().size(), 10u);
+    EXPECT_TRUE(texts.contains(QStringLiteral("round one")) && texts.contains(QStringLiteral("round two")))
+        << all.toStdString();
+
+    // A size chosen is the next one suggested; a PNG comes out at it.
+    path = tmp.Path("chart.png");
+    pane->ChooseSize = [&](QSize suggested) {
+        asked.push_back(suggested);
+        return std::optional(QSize(900, 500));
+    };
+    pane->RunSave(ChartPane::Format::Png);
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(900, 500));
+    const auto previous = SetQuestionAnswerer([](const std::string&) { return true; }); // replace it
+    pane->RunSave(ChartPane::Format::Png);
+    SetQuestionAnswerer(previous);
+    EXPECT_EQ(asked.back(), QSize(900, 500));
+    // Cancelled, nothing is written.
+    path = tmp.Path("never.png");
+    pane->ChooseSize = [](QSize) { return std::optional<QSize>(); };
+    pane->RunSave(ChartPane::Format::Png);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
     EXPECT_TRUE(reports.empty());
 }
 
@@ -428,7 +642,7 @@ TEST_F(SeasonChartTest, ExportAddsTheChartShownAfterTheTable)
     ASSERT_EQ(pages.size(), 2) << read.out;
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1 of 2")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 2 of 2")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("Bob leads with 68"))) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Points after 3 races"))) << pages[1].toStdString();
 
     // Hidden, the chart is not exported.
     pane->ShowAction()->trigger();
@@ -518,7 +732,7 @@ TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
     ASSERT_NE(made, nullptr);
     SeasonChartView& chart = *made;
     QChartView& view = ViewOf(chart);
-    chart.SetData(OneLine(U"Ann", {25, 50, 107}), true);
+    chart.SetData(OneLine(U"Ann", {25, 50, 107}));
     for (const int height : {150, 240, 150, 400}) {
         SCOPED_TRACE(height);
         view.resize(400, height);
@@ -526,9 +740,11 @@ TEST(SeasonChartPointsAxis, StepsLeaveEveryLabelALineAndTheTopStays)
         QApplication::processEvents();
         const auto* axis = qobject_cast<QValueAxis*>(view.chart()->axes(Qt::Vertical).value(0));
         ASSERT_NE(axis, nullptr);
-        const int rows = (height - 50) / 24;
+        // Two labels a whole line apart at least, in the plot area laid out.
+        const double line = QFontMetricsF(axis->labelsFont()).height();
+        const double apart = view.chart()->plotArea().height() * axis->tickInterval() / axis->max();
         EXPECT_GE(axis->max(), 107);
-        EXPECT_LE(axis->max() / axis->tickInterval(), rows);
+        EXPECT_GE(apart, 2 * line - 1) << axis->tickInterval();
         EXPECT_LT(axis->max() - axis->tickInterval(), 107) << "no step more than the totals need";
     }
 }
@@ -541,7 +757,7 @@ TEST(SeasonChartText, AnEmojiWithItsSkinToneStaysOnePieceOfText)
     SeasonChartView* made = nullptr;
     const std::unique_ptr<QWidget> owner = MadeChart(made);
     ASSERT_NE(made, nullptr);
-    made->SetData(OneLine(U"Ann \U0001F44D\U0001F3FD", {25, 50, 75}), true);
+    made->SetData(OneLine(U"Ann \U0001F44D\U0001F3FD", {25, 50, 75}));
     const QString thumb = QString::fromUcs4(U"\U0001F44D");
     const QString tone = QString::fromUcs4(U"\U0001F3FD");
     const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));

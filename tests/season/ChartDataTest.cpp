@@ -3,9 +3,13 @@
 #include "platform/core/Unicode.h"
 #include "support/CaseNames.h"
 
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <numeric>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -328,44 +332,18 @@ TEST(ChartColors, ContrastRatioIsWcags)
     EXPECT_NEAR(ContrastRatio(clLime, clBlack), 15.3, 0.005);
 }
 
-TEST(ChartColors, ThePaletteReadsOnLightAndOnDark)
+TEST(ChartColors, EveryColourReadsOnTheBackgroundItIsDrawnOn)
 {
-    for (TColor color : ChartPalette()) {
-        EXPECT_GE(ContrastRatio(color, kWhite), 3.0) << std::hex << color;
-        EXPECT_GE(ContrastRatio(color, kDarkGrey), 3.0) << std::hex << color;
+    for (TColor background : {kWhite, 0xF0F0F0, 0x808080, kDarkGrey, 0x000000}) {
+        for (TColor color : ChartPalette()) {
+            EXPECT_GE(ContrastRatio(color, kWhite), 3.0) << std::hex << color;
+            const TColor shown = ChartColorOn(color, background);
+            EXPECT_GE(ContrastRatio(shown, background), 3.0) << std::hex << color << " on " << background;
+            if (ContrastRatio(color, background) >= 3.0) {
+                EXPECT_EQ(shown, color) << "a colour that reads stays as it is";
+            }
+        }
     }
-}
-
-struct MarkupCase {
-    const char* markup;
-    std::optional<TColor> color;
-};
-
-class FirstMarkupColors : public testing::TestWithParam<MarkupCase> { };
-
-TEST_P(FirstMarkupColors, AsTheViewDrawsTheName)
-{
-    EXPECT_EQ(FirstMarkupColor(FromUtf8(GetParam().markup)), GetParam().color);
-}
-
-// The view's colour codes: each hexadecimal digit times 15.
-INSTANTIATE_TEST_SUITE_P(ChartColors, FirstMarkupColors,
-    testing::Values(MarkupCase {"$F00Zoë", 0x0000E1}, MarkupCase {"Zoë", std::nullopt},
-        MarkupCase {"$$F00Zoë", std::nullopt}, MarkupCase {"Zoë$F00", std::nullopt},
-        MarkupCase {"$F00 $0F0Zoë", 0x00E100}, MarkupCase {"Zoë $00FRuiz", 0xE10000},
-        MarkupCase {"$X00Zoë", std::nullopt}, MarkupCase {"$gZoë", clBlack}),
-    [](const testing::TestParamInfo<MarkupCase>& info) { return SpelledOut(info.param.markup); });
-
-TEST(ChartColors, OwnColourOnlyWhereItStandsOut)
-{
-    // Yellow is lost on white, navy on dark grey; orange reads on both; a
-    // name without colours always takes the palette's next colour.
-    const ChartData chart
-        = chartOf(seasonOf({{"r1.csv", {{"$FF0Yan", 1}, {"$008Nav", 2}, {"$F60Ora", 3}, {"Pla", 4}}}}));
-    const std::vector<TColor>& palette = ChartPalette();
-    constexpr TColor yellow = 0x00E1E1, navy = 0x780000, orange = 0x005AE1;
-    EXPECT_EQ(LineColors(chart, kWhite), (std::vector<TColor> {palette[0], navy, orange, palette[1]}));
-    EXPECT_EQ(LineColors(chart, kDarkGrey), (std::vector<TColor> {yellow, palette[0], orange, palette[1]}));
 }
 
 TEST(ChartColors, ALineKeepsItsColourWhenTheOrderChanges)
@@ -378,7 +356,7 @@ TEST(ChartColors, ALineKeepsItsColourWhenTheOrderChanges)
     upsideDown.points = *ParsePointsScheme("1,5,9");
     auto colourOf = [](const ChartData& chart) {
         std::map<std::string, TColor> byKey;
-        const std::vector<TColor> colors = LineColors(chart, kWhite);
+        const std::vector<TColor> colors = LineColors(chart);
         for (std::size_t i = 0; i < chart.lines.size(); ++i)
             byKey[chart.lines[i].key] = colors[i];
         return byKey;
@@ -387,6 +365,140 @@ TEST(ChartColors, ALineKeepsItsColourWhenTheOrderChanges)
     const ChartData flat = chartOf(season, upsideDown);
     ASSERT_NE(f1.lines.front().key, flat.lines.front().key);
     EXPECT_EQ(colourOf(f1), colourOf(flat));
+}
+
+// Colours as people with a dichromacy see them: Machado, Oliveira and
+// Fernandes' matrices at full severity, applied to linear RGB.
+std::array<double, 3> Seen(TColor color, char kind)
+{
+    auto linear = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const std::array<double, 3> rgb {linear(color & 0xFF), linear((color >> 8) & 0xFF), linear((color >> 16) & 0xFF)};
+    static const std::map<char, std::array<std::array<double, 3>, 3>> matrices {
+        {'p', {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+        {'d', {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+        {'t', {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+    };
+    if (kind == 'n')
+        return rgb;
+    std::array<double, 3> seen {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            seen[i] += matrices.at(kind)[i][j] * rgb[j];
+    for (double& c : seen)
+        c = std::clamp(c, 0.0, 1.0);
+    return seen;
+}
+
+std::array<double, 3> Lab(const std::array<double, 3>& rgb)
+{
+    const double x = (0.4124 * rgb[0] + 0.3576 * rgb[1] + 0.1805 * rgb[2]) / 0.95047;
+    const double y = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+    const double z = (0.0193 * rgb[0] + 0.1192 * rgb[1] + 0.9505 * rgb[2]) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+TEST(ChartColors, TwelveColoursToldApartAlsoWithAColourVisionDeficiency)
+{
+    const std::vector<TColor>& palette = ChartPalette();
+    ASSERT_GE(palette.size(), 12u);
+    for (char kind : {'n', 'p', 'd', 't'}) {
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                const std::array<double, 3> a = Lab(Seen(palette[i], kind)), b = Lab(Seen(palette[j], kind));
+                const double distance = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+                EXPECT_GE(distance, kind == 'n' ? 25.0 : 12.0)
+                    << kind << ": " << std::hex << palette[i] << " and " << palette[j];
+            }
+        }
+    }
+}
+
+// A season of `competitors` over `races`, places dealt at random; some
+// miss a race, so that lines start late.
+SeasonData shuffledSeason(int races, int competitors, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<int> order(static_cast<std::size_t>(competitors));
+    std::iota(order.begin(), order.end(), 0);
+    SeasonData season;
+    season.folder = "/races/2026";
+    for (int r = 0; r < races; ++r) {
+        std::shuffle(order.begin(), order.end(), random);
+        SeasonRace& race = season.races.emplace_back();
+        race.file = "r" + std::to_string(r + 1) + ".csv";
+        for (int c = 0; c < competitors; ++c) {
+            if ((c + r) % 7 == 3)
+                continue;
+            const std::string name = "driver" + std::to_string(order[static_cast<std::size_t>(c)]);
+            SeasonRecord& record = race.records.emplace_back();
+            record.name = season.texts->Text(FromUtf8(name));
+            record.nameKey = record.fieldKey = season.texts->Key(name);
+            record.place = c + 1;
+        }
+    }
+    return season;
+}
+
+std::map<std::string, TColor> coloursByKey(const ChartData& chart)
+{
+    std::map<std::string, TColor> byKey;
+    const std::vector<LineStyle> styles = LineStyles(chart, {});
+    for (std::size_t i = 0; i < chart.lines.size(); ++i)
+        byKey[chart.lines[i].key] = styles[i].color;
+    return byKey;
+}
+
+TEST(ChartColors, ACompetitorKeepsTheirColourAsRacesComeAndTheTableStepsBack)
+{
+    const SeasonData whole = shuffledSeason(10, 30, 7);
+    const std::map<std::string, TColor> final = coloursByKey(chartOf(whole));
+    for (int after = 1; after < 10; ++after) {
+        // Stepping back to race K, and the season as it was when race K came in.
+        SeasonOptions options;
+        options.after = after;
+        SeasonData early = whole;
+        early.races.resize(static_cast<std::size_t>(after));
+        for (const ChartData& chart : {chartOf(whole, options), chartOf(early)})
+            for (const auto& [key, colour] : coloursByKey(chart))
+                EXPECT_EQ(colour, final.at(key)) << key << " after " << after;
+    }
+    // Nor do other points or best results change them.
+    SeasonOptions other;
+    other.points = *ParsePointsScheme("linear");
+    other.best = 4;
+    EXPECT_EQ(coloursByKey(chartOf(whole, other)), final);
+}
+
+TEST(ChartColors, NoTwoDrawnLinesShareAColourUntilThePaletteRunsOut)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const SeasonData season = shuffledSeason(12, 25, seed);
+        for (int after = 1; after <= 12; ++after) {
+            SeasonOptions options;
+            options.after = after;
+            const ChartData chart = chartOf(season, options);
+            // The table's first ten, then fourteen lines.
+            for (std::size_t count : {std::size_t(10), std::size_t(14)}) {
+                std::vector<std::size_t> drawn;
+                for (std::size_t i = 0; i < count && i < chart.lines.size(); ++i)
+                    drawn.push_back(i);
+                const std::vector<LineStyle> styles = LineStyles(chart, drawn);
+                std::set<TColor> colours;
+                std::set<std::pair<TColor, int>> looks;
+                for (std::size_t i : drawn) {
+                    colours.insert(styles[i].color);
+                    looks.emplace(styles[i].color, styles[i].dash);
+                }
+                EXPECT_EQ(looks.size(), drawn.size()) << "seed " << seed << " after " << after;
+                EXPECT_EQ(colours.size(), std::min(drawn.size(), ChartPalette().size()))
+                    << "seed " << seed << " after " << after;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace {
 
@@ -129,6 +131,204 @@ TEST(StandingsText, WideNamesKeepTheColumnsAligned)
     const std::string text = RenderText(doc, Controls::Kept);
     EXPECT_NE(text.find("\xE5\xB1\xB1\xE7\x94\xB0      25"), std::string::npos) << text;
     EXPECT_NE(text.find("Ada Lee   18"), std::string::npos) << text;
+}
+
+// How many cells a terminal that steps by user-perceived characters gives
+// `line`: the test's own count, from the break rules and East Asian Width.
+int terminalCells(const std::string& line)
+{
+    const std::u32string text = FromUtf8(line);
+    const std::vector<int> bounds = GraphemeBoundaries(text);
+    int width = 0;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const auto width16 = u_getIntPropertyValue(
+            static_cast<UChar32>(text[static_cast<std::size_t>(bounds[i])]), UCHAR_EAST_ASIAN_WIDTH);
+        width += width16 == U_EA_WIDE || width16 == U_EA_FULLWIDTH ? 2 : 1;
+    }
+    return width;
+}
+
+TEST(StandingsText, ColumnsLineUpInTerminalCellsWhateverTheScript)
+{
+    // Chinese, Devanagari with vowel signs, Thai with marks above and below,
+    // Hebrew, Persian, and a name with a combining accent.
+    const std::vector<std::u32string> names {U"\u5C71\u7530\u592A\u90CE",
+        U"\u0938\u0940\u0924\u093E \u0915\u0935\u093F\u0924\u093E",
+        U"\u0E2A\u0E21\u0E0A\u0E32\u0E22 \u0E43\u0E08\u0E14\u0E35", U"\u05D3\u05E0\u05D4 \u05DB\u05D4\u05DF",
+        U"\u0632\u0647\u0631\u0627 \u0631\u0636\u0627\u06CC\u06CC", U"Zoe\u0301 Ruiz", U"Ada Lee"};
+    std::vector<Rec> records;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        records.push_back({static_cast<int>(i) + 1, names[i]});
+    SeasonData season;
+    season.folder = "/seasons/2026";
+    SeasonRace race {"r1.csv", {}};
+    for (const Rec& rec : records)
+        race.records.push_back(MakeRecord(season, rec));
+    season.races.push_back(std::move(race));
+    std::string text;
+    WriteStandingsInPieces(ComputeStandings(season, {}),
+        [&text](const RichEditDocument& piece, bool) { text += RenderText(piece, Controls::Kept); });
+
+    // Every row's points end in the terminal cell the header's "Pts" ends in,
+    // and so does the last column.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_GE(lines.size(), names.size() + 3) << text;
+    const std::string& head = lines[2];
+    const int pointsEnd = terminalCells(head.substr(0, head.find("Pts") + 3));
+    const int lineEnd = terminalCells(head);
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        const std::string& line = lines[3 + row];
+        const std::string points = FormatPoints(ComputeStandings(season, {}).rows[row].points);
+        const std::size_t at = line.find("  " + points + "  ");
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(terminalCells(line.substr(0, at + 2 + points.size())), pointsEnd) << line;
+        EXPECT_EQ(terminalCells(line), lineEnd) << line;
+    }
+    // The widest name sets the column: four ideographs take eight cells.
+    EXPECT_NE(text.find("\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E     25"), std::string::npos) << text;
+}
+
+// The page read back as XML: the header cells with their scope, and the
+// cells of every body row.
+struct HtmlTable {
+    std::vector<std::pair<QString, QString>> heads; // text, scope
+    std::vector<QString> headTitles;
+    std::vector<std::vector<QString>> rows; // cell texts
+    std::vector<std::vector<QString>> rowClasses;
+    std::vector<QString> rowScopes; // the scope of each row's header cell
+    std::vector<QString> nameStyles; // each row's first span style in its name
+    QString caption, rules, style;
+    bool chart = false;
+    bool script = false;
+    std::vector<QString> items; // list items under the table
+};
+
+HtmlTable readHtml(const std::string& html)
+{
+    HtmlTable table;
+    QXmlStreamReader xml(QString::fromStdString(html));
+    bool inHead = false, inBody = false;
+    QString* cell = nullptr;
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QString name = xml.name().toString();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (name == "thead")
+                inHead = true;
+            else if (name == "tbody")
+                inBody = true;
+            else if (name == "script")
+                table.script = true;
+            else if (name == "svg")
+                table.chart = true;
+            else if (name == "h1")
+                table.caption = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (name == "p" && attributes.value("class") == u"rules")
+                table.rules = xml.readElementText();
+            else if (name == "style")
+                table.style = xml.readElementText();
+            else if (name == "li")
+                table.items.push_back(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            else if (name == "tr" && inBody) {
+                table.rows.emplace_back();
+                table.rowClasses.emplace_back();
+                table.nameStyles.emplace_back();
+            } else if ((name == "th" || name == "td") && (inHead || inBody)) {
+                if (inHead) {
+                    table.heads.emplace_back(QString(), attributes.value("scope").toString());
+                    table.headTitles.push_back(attributes.value("title").toString());
+                    cell = &table.heads.back().first;
+                } else {
+                    table.rows.back().emplace_back();
+                    table.rowClasses.back().push_back(attributes.value("class").toString());
+                    if (name == "th")
+                        table.rowScopes.push_back(attributes.value("scope").toString());
+                    cell = &table.rows.back().back();
+                }
+            } else if (name == "span" && inBody && table.nameStyles.back().isEmpty())
+                table.nameStyles.back() = attributes.value("style").toString();
+        } else if (xml.isCharacters() && cell) {
+            *cell += xml.text();
+        } else if (xml.isEndElement()) {
+            const QString name = xml.name().toString();
+            if (name == "th" || name == "td")
+                cell = nullptr;
+            else if (name == "thead")
+                inHead = false;
+            else if (name == "tbody")
+                inBody = false;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    return table;
+}
+
+TEST(StandingsHtmlOutput, ATableWithHeadersScopesAndEveryRow)
+{
+    Standings standings = smallSeason();
+    standings.rules = "F1 points \u00B7 best 2 \u00B7 <3> races & more";
+    standings.notes = {"Kai: \u22125 points, causing a collision"};
+    standings.rows[1].markup = U"$00FBea <&> \u05D3\u05E0\u05D4";
+    const std::string svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                            "height=\"10\"><title>Points</title></svg>";
+    const HtmlTable table = readHtml(StandingsHtml(standings, svg));
+
+    EXPECT_EQ(table.caption, "2026 season: standings after 3 of 3 races");
+    EXPECT_EQ(table.rules, QString::fromUtf8("F1 points \u00B7 best 2 \u00B7 <3> races & more"));
+    std::vector<QString> heads, scopes;
+    for (const auto& [text, scope] : table.heads) {
+        heads.push_back(text);
+        scopes.push_back(scope);
+    }
+    EXPECT_EQ(heads,
+        (std::vector<QString> {"Pos", "+/-", "Name", "Pts", "Starts", "Wins", "Podiums", "Best", "r1", "r2", "r3"}));
+    EXPECT_EQ(scopes, std::vector<QString>(heads.size(), "col"));
+    EXPECT_EQ(table.headTitles.back(), "r3.csv");
+
+    // Every row, its name the row's header, a dropped result marked as such.
+    ASSERT_EQ(table.rows.size(), 4u);
+    EXPECT_EQ(table.rows[0],
+        (std::vector<QString> {"1", "=", QString::fromUtf8("Zo\u00EB"), "50", "3", "3", "3", "1", "25", "25", "(25)"}));
+    EXPECT_EQ(table.rowClasses[0].back(), "dropped");
+    EXPECT_EQ(table.rowClasses[0][8], "");
+    EXPECT_EQ(table.rows[1][2], QString::fromUtf8("Bea <&> \u05D3\u05E0\u05D4"));
+    EXPECT_EQ(table.rows[1].back(), "(DNF)");
+    EXPECT_EQ(table.rows[2], (std::vector<QString> {"3", "new", "Dee", "18", "1", "0", "1", "2", "", "", "18"}));
+    EXPECT_EQ(table.rows[3][1], QString::fromUtf8("\u25BC1"));
+    EXPECT_EQ(table.rowScopes, std::vector<QString>(4, "row"));
+    EXPECT_TRUE(table.nameStyles[1].contains("color:#")) << table.nameStyles[1].toStdString();
+
+    // Sticky header and name column, both colour schemes, no script, the chart inline.
+    EXPECT_TRUE(table.style.contains("position: sticky; top: 0"));
+    EXPECT_TRUE(table.style.contains("position: sticky; left: 0"));
+    EXPECT_TRUE(table.style.contains("prefers-color-scheme: dark"));
+    EXPECT_FALSE(table.script);
+    EXPECT_TRUE(table.chart);
+    EXPECT_EQ(table.items,
+        (std::vector<QString> {QString::fromUtf8("Kai: \u22125 points, causing a collision"),
+            "broken.csv: '1:23.456' is not a valid integer value"}));
+}
+
+TEST(StandingsHtmlOutput, MaxAndContentionWhenTheSeasonPlansItsRaces)
+{
+    Standings standings = smallSeason();
+    EXPECT_EQ(readHtml(StandingsHtml(standings)).heads.size(), 11u); // no Max column without a plan
+    standings.rows[0].max = 100;
+    standings.rows[0].contention = Contention::In;
+    standings.rows[3].max = 40;
+    standings.rows[3].contention = Contention::Out;
+    const HtmlTable table = readHtml(StandingsHtml(standings));
+    ASSERT_EQ(table.heads.size(), 12u);
+    EXPECT_EQ(table.heads[4].first, "Max");
+    EXPECT_EQ(table.rows[0][4], "100 in");
+    EXPECT_EQ(table.rows[1][4], "");
+    EXPECT_EQ(table.rows[3][4], "40 out");
+    EXPECT_EQ(table.rowClasses[3][4], "out");
+    EXPECT_FALSE(table.chart);
 }
 
 TEST(StandingsJsonOutput, TiesAndTheShownRecordsField)

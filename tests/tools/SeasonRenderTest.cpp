@@ -204,11 +204,12 @@ TEST(RenderSeasonLarge, TextAndHtmlPastTheViewsCapacityAreComplete)
 
     const ProcessOutcome html = Render(Args(dir, {"--format", "html"}));
     EXPECT_EQ(html.exitCode, 0) << html.err;
-    EXPECT_EQ(html.out.find("<pre"), html.out.rfind("<pre"));
+    EXPECT_EQ(html.out.find("<table"), html.out.rfind("<table"));
     EXPECT_EQ(html.out.find("</html>"), html.out.size() - 8);
-    EXPECT_NE(html.out.find("Driver 1999"), std::string::npos);
-    EXPECT_NE(html.out.find("Ties:"), std::string::npos);
-    EXPECT_NE(html.out.find("(both 0 points)</span></bdi>\n</pre>\n</body>\n</html>\n"), std::string::npos);
+    EXPECT_NE(html.out.find("<bdi>Driver 1999</bdi>"), std::string::npos);
+    EXPECT_NE(html.out.find("<h2>Ties</h2>"), std::string::npos);
+    EXPECT_TRUE(html.out.ends_with("(both 0 points)</li>\n</ul>\n</body>\n</html>\n"))
+        << html.out.substr(html.out.size() - 200);
 }
 
 TEST(RenderSeasonNothingLeft, EveryFileLeftOutIsNamedWithItsReason)

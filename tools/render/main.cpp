@@ -341,35 +341,22 @@ std::string csvFor(const std::string& csv, Controls controls)
 std::string renderPieces(const Standings& standings, Format format, Controls controls)
 {
     std::string out;
-    std::string htmlEnd;
-    bool first = true;
     WriteStandingsInPieces(standings, [&](const RichEditDocument& piece, bool midLine) {
         std::string text;
         switch (format) {
         case Format::Ansi:
             text = RenderAnsi(piece);
             break;
-        case Format::Html: {
-            // One page: the head of the first piece, the body of each, the end of the last.
-            text = RenderHtml(piece, StandingsCaption(standings));
-            constexpr std::string_view open = "<pre dir=\"ltr\">";
-            const std::size_t body = text.find(open) + open.size();
-            const std::size_t end = text.rfind("</pre>");
-            htmlEnd = text.substr(end);
-            text = first ? text.substr(0, end) : text.substr(body, end - body);
-            break;
-        }
         default:
             text = RenderText(piece, controls);
             break;
         }
         // The renderers end their last line; a piece that stops inside one does not.
-        if (midLine && format != Format::Html && text.ends_with('\n'))
+        if (midLine && text.ends_with('\n'))
             text.pop_back();
         out += text;
-        first = false;
     });
-    return out + htmlEnd;
+    return out;
 }
 
 bool given(const Request& request, std::string_view option)
@@ -452,11 +439,15 @@ int renderSeason(const Request& request, Format format, bool stdoutIsTerminal)
     const Controls outControls = stdoutIsTerminal ? Controls::Shown : Controls::Kept;
     std::optional<std::string> error;
     bool written = true;
-    if (format == Format::Json) {
+    const auto writePart = [&written](std::string_view part) {
+        written = written && std::fwrite(part.data(), 1, part.size(), stdout) == part.size();
+    };
+    if (format == Format::Json || format == Format::Html) {
         // Escapes every control character; written as it is made.
-        WriteStandingsJson(standings, [&written](std::string_view part) {
-            written = written && std::fwrite(part.data(), 1, part.size(), stdout) == part.size();
-        });
+        if (format == Format::Json)
+            WriteStandingsJson(standings, writePart);
+        else
+            WriteStandingsHtml(standings, {}, writePart);
         written = written && std::fflush(stdout) == 0;
     } else if (format == Format::Csv) {
         output = csvFor(StandingsCsv(standings), outControls);

@@ -58,14 +58,14 @@ QString richSafe(const std::string& utf8)
     return richSafe(QString::fromStdString(utf8));
 }
 
-QColor qcolor(TColor color)
-{
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
 TColor tcolor(const QColor& color)
 {
     return color.red() + 256 * color.green() + 65536 * color.blue();
+}
+
+QColor qcolor(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
 Look lightLook()
@@ -82,9 +82,9 @@ Look lookOf(const QPalette& palette)
     return {base, text, grid};
 }
 
-QPen penFor(TColor color, Role role, ChartKind kind)
+QPen penFor(const LineStyle& style, Role role, ChartKind kind)
 {
-    QColor c = qcolor(color);
+    QColor c = qcolor(style.color);
     double width = kind == ChartKind::Positions ? 2.5 : 2;
     switch (role) {
     case Role::Normal:
@@ -102,35 +102,61 @@ QPen penFor(TColor color, Role role, ChartKind kind)
     QPen pen(c, width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
+    // A line drawn in a colour another drawn line has already.
+    static constexpr Qt::PenStyle dashes[]
+        = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+    if (style.dash > 0) {
+        pen.setStyle(dashes[static_cast<std::size_t>(style.dash) % std::size(dashes)]);
+        pen.setCapStyle(Qt::FlatCap);
+    }
     return pen;
 }
 
-// Race labels, thinned so that they do not run into each other on `width`
-// pixels: every race when there is room, else every second, third, ...
+// The room the axes' labels have: the plot area once the chart is laid
+// out, else the chart's size less what its margins, title and labels take.
+QSizeF plotRoom(const QChart& chart, QSizeF size)
+{
+    const QRectF plot = chart.plotArea();
+    if (plot.width() > 1 && plot.height() > 1)
+        return plot.size();
+    return QSizeF(std::max(1.0, size.width() - 80), std::max(1.0, size.height() - 50));
+}
+
+// Race labels, thinned so that they never run into each other nor get
+// shortened: every race when there is room, else every second, third, ...
 void labelRaces(QCategoryAxis& axis, const ChartData& data, double width)
 {
     for (const QString& label : axis.categoriesLabels())
         axis.remove(label);
     const int races = static_cast<int>(data.races.size());
-    std::size_t longest = 1;
+    const QFontMetricsF metrics(axis.labelsFont());
+    double longest = metrics.averageCharWidth();
     for (const std::string& label : data.races)
-        longest = std::max(longest, FromUtf8(label).size());
-    const double labelWidth = std::clamp<double>(static_cast<double>(longest) * 7 + 16, 30, 140);
-    const int room = std::max(1, static_cast<int>((width - 80) / labelWidth));
+        longest = std::max(longest, metrics.horizontalAdvance(QString::fromStdString(label)));
+    // A label has its race's share of the width; with a gap of two characters.
+    const double labelWidth = longest + 2 * metrics.averageCharWidth();
+    const int room = std::max(1, static_cast<int>(width / labelWidth));
     const int step = std::max(1, (races + room - 1) / room);
     for (int race = 0; race < races; race += step)
         axis.append(richSafe(data.races[static_cast<std::size_t>(race)]), race);
     axis.setRange(-0.4, std::max(0, races - 1) + 0.4);
 }
 
-// Places on the position axis, as many as fit on `height` pixels.
+// How many labels fit one above the other on `height` pixels with room for
+// a whole line of text between two, so that none is shortened.
+int labelRows(const QAbstractAxis& axis, double height)
+{
+    const double line = QFontMetricsF(axis.labelsFont()).height();
+    return std::max(1, static_cast<int>(height / (line * 2)));
+}
+
+// Places on the position axis, as many as fit.
 void spacePositions(QCategoryAxis& axis, double height)
 {
     for (const QString& label : axis.categoriesLabels())
         axis.remove(label);
     const int bottom = std::max(1, static_cast<int>(std::lround(axis.max() - 0.5)));
-    // A label is elided unless a whole line of text fits between two.
-    const int rows = std::max(1, static_cast<int>((height - 50) / 24));
+    const int rows = labelRows(axis, height);
     const int step = std::max(1, (bottom + rows - 1) / rows);
     for (int place = 1; place <= bottom; place += step)
         axis.append(QString::number(place), place);
@@ -139,12 +165,10 @@ void spacePositions(QCategoryAxis& axis, double height)
 
 constexpr const char* kMostPoints = "ranqorMostPoints";
 
-// Points on the points axis at a round step, as many as fit on `height`
-// pixels (as on the position axis, a label is elided unless a whole line of
-// text fits between two).
+// Points on the points axis at a round step, as many as fit.
 void spacePoints(QValueAxis& axis, double height)
 {
-    const int rows = std::max(1, static_cast<int>((height - 50) / 24));
+    const int rows = labelRows(axis, height);
     // The highest total drawn, kept on the axis: its range is rounded up here
     // and must not creep up with every fitting.
     const double top = std::max(1.0, axis.property(kMostPoints).toDouble());
@@ -164,16 +188,17 @@ void spacePoints(QValueAxis& axis, double height)
     axis.setRange(0, std::ceil(top / step) * step);
 }
 
-// The axes' labels fitted to the chart's size.
+// The axes' labels fitted to the room the chart gives them.
 void fitAxes(QChart& chart, const ChartData& data, ChartKind kind, QSizeF size)
 {
+    const QSizeF room = plotRoom(chart, size);
     if (auto* x = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0)))
-        labelRaces(*x, data, size.width());
+        labelRaces(*x, data, room.width());
     QAbstractAxis* y = chart.axes(Qt::Vertical).value(0);
     if (auto* places = qobject_cast<QCategoryAxis*>(y); places && kind == ChartKind::Positions)
-        spacePositions(*places, size.height());
+        spacePositions(*places, room.height());
     if (auto* points = qobject_cast<QValueAxis*>(y); points && kind == ChartKind::Points)
-        spacePoints(*points, size.height());
+        spacePoints(*points, room.height());
 }
 
 std::vector<std::size_t> shownLines(const ChartData& data, const std::set<std::string>& shown)
@@ -199,7 +224,7 @@ void clearChart(QChart& chart)
 
 // Draws `lines` of `data` into `chart`; the series by key.
 std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& data,
-    const std::vector<std::size_t>& lines, ChartKind kind, const std::vector<TColor>& colors, const Look& look,
+    const std::vector<std::size_t>& lines, ChartKind kind, const std::vector<LineStyle>& styles, const Look& look,
     QSizeF size)
 {
     clearChart(chart);
@@ -258,7 +283,7 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
             last = QPointF(static_cast<double>(race), value);
             s->append(last);
         }
-        s->setPen(penFor(colors[index], Role::Normal, kind));
+        s->setPen(penFor(styles[index], Role::Normal, kind));
         if (kind == ChartKind::Positions) {
             s->setPointsVisible(true);
             s->setMarkerSize(7);
@@ -266,7 +291,7 @@ std::map<std::string, QLineSeries*> drawChart(QChart& chart, const ChartData& da
             auto* tag = new QGraphicsTextItem(&chart);
             tag->document()->setDocumentMargin(0);
             tag->setHtml(richSafe(name));
-            tag->setDefaultTextColor(qcolor(colors[index]));
+            tag->setDefaultTextColor(qcolor(styles[index].color));
             tag->setData(kNameTag, true);
             tag->setData(kNamePoint, last);
             tag->setData(kNameKey, QString::fromStdString(line.key));
@@ -310,22 +335,33 @@ void paintChart(QPainter& painter, const QRectF& target, QSize size, const Chart
     auto* chart = new QChart;
     scene.addItem(chart);
     chart->resize(size);
-    chart->setTitle(richSafe(ChartSummary(data, kind)));
-    drawChart(
-        *chart, data, shownLines(data, shown), kind, LineColors(data, tcolor(look.background)), look, QSizeF(size));
+    // What the chart shows, short enough to stand whole above it; the whole
+    // summary is the picture's description.
+    const std::string summary = ChartSummary(data, kind);
+    chart->setTitle(richSafe(summary.substr(0, summary.find(": "))));
+    const std::vector<std::size_t> lines = shownLines(data, shown);
+    drawChart(*chart, data, lines, kind, LineStyles(data, lines, tcolor(look.background)), look, QSizeF(size));
     // On paper nobody can hover: the points' lines are named beside the
     // chart (the positions' lines carry their names at their ends).
     if (kind == ChartKind::Points) {
         chart->legend()->setAlignment(Qt::AlignRight);
         chart->legend()->setLabelColor(look.text);
-        // Small, so that more lines are named on a low chart.
+        // Small, and smaller still when that is what it takes to name every
+        // line drawn on a low chart.
         QFont font = chart->legend()->font();
-        font.setPointSizeF(font.pointSizeF() * 0.8);
+        const double natural = QFontMetricsF(font).height() * 0.8;
+        const double fits
+            = (size.height() - 60.0) / (1.6 * static_cast<double>(std::max<std::size_t>(1, lines.size())));
+        font.setPixelSize(std::max(6, static_cast<int>(std::min(natural, fits))));
         chart->legend()->setFont(font);
         chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
         chart->legend()->show();
     }
-    // The layout is otherwise done on the next pass of the event loop.
+    // The layout is otherwise done on the next pass of the event loop; the
+    // axes are fitted again to the plot area it leaves them.
+    chart->layout()->activate();
+    fitAxes(*chart, data, kind, QSizeF(size));
+    chart->layout()->invalidate();
     chart->layout()->activate();
     placeNames(*chart);
     scene.setSceneRect(QRectF(QPointF(0, 0), size));
@@ -342,21 +378,28 @@ SeasonChart::SeasonChart(QWidget* parent)
     setAccessibleName(QStringLiteral("Season chart"));
     chart()->setAnimationOptions(QChart::NoAnimation);
     chart()->legend()->hide();
-    connect(chart(), &QChart::plotAreaChanged, this, [this] { placeNames(*chart()); });
+    connect(chart(), &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+        // The labels fitted to the room the layout left them, once for each
+        // new room: fitting may move the plot area a little again.
+        if (plot.size().toSize() != m_fittedTo) {
+            m_fittedTo = plot.size().toSize();
+            fitAxes(*chart(), m_data, m_kind, QSizeF(size()));
+        }
+        placeNames(*chart());
+    });
 }
 
-void SeasonChart::SetData(ChartData data, bool firstLines)
+void SeasonChart::SetData(ChartData data)
 {
     m_data = std::move(data);
     std::set<std::string> keys;
     for (const ChartLine& line : m_data.lines)
         keys.insert(line.key);
-    if (firstLines || !m_hasData) {
-        const std::vector<std::string> defaults = DefaultChartKeys(m_data);
-        m_shown = std::set<std::string>(defaults.begin(), defaults.end());
-    } else {
-        std::erase_if(m_shown, [&keys](const std::string& key) { return !keys.contains(key); });
-    }
+    // The first ten of the table as it stands now: lines chosen for another
+    // table (other options, races, or keys matched otherwise) say nothing of
+    // this one.
+    const std::vector<std::string> defaults = DefaultChartKeys(m_data);
+    m_shown = std::set<std::string>(defaults.begin(), defaults.end());
     if (m_hovered && !keys.contains(*m_hovered))
         m_hovered.reset();
     m_hasData = true;
@@ -449,11 +492,14 @@ void SeasonChart::changeEvent(QEvent* event)
 void SeasonChart::rebuild()
 {
     const Look look = lookOf(palette());
-    m_colors = LineColors(m_data, tcolor(look.background));
+    m_styles = LineStyles(m_data, shownLines(m_data, m_shown), tcolor(look.background));
+    m_colors.clear();
+    for (const LineStyle& style : m_styles)
+        m_colors.push_back(style.color);
     setBackgroundBrush(look.background);
     m_series.clear();
     const std::map<std::string, QLineSeries*> drawn
-        = drawChart(*chart(), m_data, shownLines(m_data, m_shown), m_kind, m_colors, look, QSizeF(size()));
+        = drawChart(*chart(), m_data, shownLines(m_data, m_shown), m_kind, m_styles, look, QSizeF(size()));
     for (const auto& [key, series] : drawn) {
         m_series.emplace(key, series);
     }
@@ -481,7 +527,7 @@ void SeasonChart::restyle()
             role = series == hovered ? Role::Hovered : Role::Dimmed;
         else if (m_highlighted && key == *m_highlighted)
             role = Role::Highlighted;
-        series->setPen(penFor(m_colors[i], role, m_kind));
+        series->setPen(penFor(m_styles[i], role, m_kind));
     }
     // The names at the lines' ends dim with their lines.
     for (QGraphicsItem* item : chart()->childItems()) {

@@ -24,7 +24,7 @@ public:
     explicit SeasonChart(QWidget* parent = nullptr);
 
     QWidget* Widget() override { return this; }
-    void SetData(ChartData data, bool firstLines) override;
+    void SetData(ChartData data) override;
     const ChartData& Data() const override { return m_data; }
     void Clear() override;
     ChartKind Kind() const override { return m_kind; }
@@ -64,12 +64,14 @@ private:
     void describe();
 
     ChartData m_data;
-    std::vector<TColor> m_colors;
+    std::vector<LineStyle> m_styles;
+    std::vector<TColor> m_colors; // the styles' colours, as the legend shows them
     ChartKind m_kind = ChartKind::Points;
     std::set<std::string> m_shown;
     std::optional<std::string> m_hovered;
     std::optional<std::string> m_highlighted;
     std::map<std::string, QPointer<QLineSeries>> m_series;
     bool m_hasData = false;
+    QSize m_fittedTo; // the plot area the axes were last fitted to
     std::function<void()> m_onLinesChanged;
 };

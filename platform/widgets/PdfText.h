@@ -8,6 +8,9 @@ class QPainter;
 class QRawFont;
 class QString;
 class QTextLine;
+class LaidOutLine;
+class QFont;
+class QPaintDevice;
 
 // The text a PDF reader takes from the pages Qt's PDF writer makes.
 //
@@ -34,3 +37,13 @@ bool NeedsTextLayer(std::u32string_view line);
 // A colour bitmap face (CBDT or sbix tables): its glyphs are pictures.
 bool IsPictureFont(const QRawFont& font);
 void DrawTextLayer(QPainter& painter, const QTextLine& line, QPointF at, const QString& text);
+// Draws row `row` of a laid-out line on a page (see LaidOutLine::DrawRow),
+// with `textLayer` (NeedsTextLayer of its characters) as shapes under the
+// text layer, and colour emoji as the pictures they are.
+void DrawPageRow(QPainter& painter, const LaidOutLine& line, int row, QPointF origin, double ascent, bool textLayer);
+
+// The band at the top of a printed page: `title` on the left (shortened in
+// its middle when long), "Page 2 of 5" on the right, and a rule `ruleGap`
+// below them. Leaves the painter as it was.
+void PaintPageHeader(QPainter& painter, QPaintDevice& device, const QFont& font, double width, const QString& title,
+    int page, int pages, double ruleGap);

@@ -1,8 +1,12 @@
-#include "features/export/PdfText.h"
+#include "platform/widgets/PdfText.h"
+
+#include "platform/widgets/LaidOutLine.h"
 
 #include <QChar>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QImage>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
@@ -59,6 +63,39 @@ void mendSection(char* begin, char* end, bool ranges)
                 }
             }
         }
+    }
+}
+
+// Glyphs of colour fonts (emoji) are pictures without an outline, which
+// a PDF page cannot hold as text. They are drawn there as the pictures
+// they are, as the screen shows them.
+void drawPictures(QPainter& painter, QPointF origin, const QGlyphRun& run)
+{
+    const QRawFont font = run.rawFont();
+    // The same face at the same size, as a picture takes it: the
+    // page's own font draws no colour into a picture.
+    QFont face(font.familyName());
+    face.setStyleName(font.styleName());
+    QRawFont pictureFont = QRawFont::fromFont(face);
+    if (pictureFont.familyName() != font.familyName())
+        return;
+    pictureFont.setPixelSize(font.pixelSize());
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype k = 0; k < glyphs.size(); ++k) {
+        const QRect cell = pictureFont.boundingRect(glyphs[k]).toAlignedRect();
+        if (cell.isEmpty())
+            continue; // a space
+        QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QGlyphRun glyph;
+        glyph.setRawFont(pictureFont);
+        glyph.setGlyphIndexes({glyphs[k]});
+        glyph.setPositions({-QPointF(cell.topLeft())});
+        QPainter onPicture(&picture);
+        onPicture.drawGlyphRun(QPointF(0, 0), glyph);
+        onPicture.end();
+        painter.drawImage(QRectF(origin + positions[k] + cell.topLeft(), cell.size()), picture);
     }
 }
 
@@ -181,5 +218,44 @@ void DrawTextLayer(QPainter& painter, const QTextLine& line, QPointF at, const Q
         painter.drawGlyphRun(QPointF(0, 0), layer);
         painter.restore();
     }
+    painter.restore();
+}
+
+void DrawPageRow(QPainter& painter, const LaidOutLine& line, int row, QPointF origin, double ascent, bool textLayer)
+{
+    line.DrawRow(
+        painter, row, origin, ascent, 0, 0, {},
+        [&](const QTextLine& textLine, QPointF at, const QString& characters) {
+            if (textLayer)
+                DrawTextLayer(painter, textLine, at, characters);
+        },
+        [&](QPainter& on, QPointF at, const QGlyphRun& glyphs) {
+            // A colour font's glyphs never reach the writer, which has no
+            // place for them on a page and, asked to, leaves the face
+            // measuring the screen's text otherwise: the view's emoji would
+            // narrow.
+            if (IsPictureFont(glyphs.rawFont()))
+                drawPictures(on, at, glyphs);
+            else
+                LaidOutLine::DrawGlyphs(on, at, glyphs, textLayer);
+        });
+}
+
+void PaintPageHeader(QPainter& painter, QPaintDevice& device, const QFont& font, double width, const QString& title,
+    int page, int pages, double ruleGap)
+{
+    const QFontMetricsF metrics(font, &device);
+    const QRectF band(0, 0, width, metrics.height());
+    const QString number = QStringLiteral("Page %1 of %2").arg(page).arg(pages);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double numberWidth = metrics.horizontalAdvance(number) + metrics.averageCharWidth() * 2;
+    painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter,
+        metrics.elidedText(title, Qt::ElideMiddle, std::max(0.0, width - numberWidth)));
+    painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, number);
+    const double rule = band.bottom() + ruleGap;
+    painter.setPen(QPen(Qt::gray, std::max(1.0, device.logicalDpiY() / 144.0)));
+    painter.drawLine(QPointF(0, rule), QPointF(width, rule));
     painter.restore();
 }
