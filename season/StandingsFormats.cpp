@@ -430,9 +430,8 @@ std::string StandingsCsv(const Standings& standings)
     for (const StandingsRow& row : standings.rows) {
         out += std::to_string(row.position) + ",";
         appendCsvText(out, ToUtf8(row.name));
-        out += "," + FormatPoints(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins)
-            + "," + std::to_string(row.podiums) + "," + optionalNumber(row.best, "") + ","
-            + optionalNumber(row.previous, "");
+        out += "," + FormatPoints(row.points) + "," + std::to_string(row.starts) + "," + std::to_string(row.wins) + ","
+            + std::to_string(row.podiums) + "," + optionalNumber(row.best, "") + "," + optionalNumber(row.previous, "");
         for (const std::optional<RaceResult>& result : row.results) {
             out += ',';
             if (!result)
@@ -463,4 +462,14 @@ std::string StandingsStatus(const Standings& standings)
     if (!standings.leftOut.empty())
         text += "; " + plural(standings.leftOut.size(), "file", "files") + " left out";
     return text;
+}
+
+std::string RaceCellText(const std::optional<RaceResult>& result)
+{
+    return raceCell(result);
+}
+
+std::string ChangeCellText(const StandingsRow& row, bool hasPrevious)
+{
+    return changeCell(row, hasPrevious);
 }

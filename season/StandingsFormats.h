@@ -32,3 +32,9 @@ std::string StandingsCsv(const Standings& standings);
 std::string StandingsCaption(const Standings& standings);
 // "12 races, 48 competitors; 1 file left out"
 std::string StandingsStatus(const Standings& standings);
+// A race's cell as every table shows it: the points, in parentheses when they
+// do not count, a non-finish marker as itself, nothing for a race not started.
+std::string RaceCellText(const std::optional<RaceResult>& result);
+// The +/- cell: "▲2", "▼1", "=", "new"; nothing when the table has no race
+// before (`hasPrevious` false).
+std::string ChangeCellText(const StandingsRow& row, bool hasPrevious);

@@ -124,7 +124,7 @@ bool ResultsExport::write(const Target& target)
 
 QByteArray ResultsExport::contents(Format format) const
 {
-    const RichEditDocument& doc = m_form.QelRichEdit1->Document();
+    const RichEditDocument& doc = m_form.ExportedView().Document();
     const std::optional<ShownPicture> picture = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
     if (format == Format::Html) {
         // The title as ranqor-render gives it: the file's name, as it is spelled on disk.
@@ -147,7 +147,7 @@ QByteArray ResultsExport::contents(Format format) const
     writer.setPageSize(
         QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    PaintResultsPages(*m_form.QelRichEdit1, title, writer, 0, 0, picture ? picture->paint : ShownPicturePainter {});
+    PaintResultsPages(m_form.ExportedView(), title, writer, 0, 0, picture ? picture->paint : ShownPicturePainter {});
     MendPdfTextMaps(pdf);
     return pdf;
 }

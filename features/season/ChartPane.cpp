@@ -142,10 +142,13 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
     form.QelRichEdit1->addAction(m_showAction);
 
     form.QelRichEdit1->installEventFilter(this);
-    form.QelRichEdit1->viewport()->installEventFilter(this);
+    form.installEventFilter(this);
 
     connect(&standings, &SeasonStandings::StandingsShown, this, &ChartPane::standingsShown);
     connect(&standings, &SeasonStandings::StandingsHidden, this, &ChartPane::standingsHidden);
+    // The table's current row, or the competitor shown, is drawn bold.
+    connect(&standings, &SeasonStandings::CurrentChanged, this, &ChartPane::scheduleFollowCaret);
+    connect(&standings, &SeasonStandings::ChartKeysAsked, this, &ChartPane::ShowOnlyLines);
 
     // Export and print take the chart as the pane shows it.
     form.PictureOfShown = [previous = form.PictureOfShown, pane = QPointer<ChartPane>(this)] {
@@ -288,7 +291,7 @@ void ChartPane::applyPlace()
     }
     if (inset != m_inset) {
         m_inset = inset;
-        m_form.SetBottomInset(&view, inset);
+        m_form.SetViewBottomInset(inset);
     }
     if (m_inset == 0) {
         hide();
@@ -353,10 +356,23 @@ void ChartPane::followCaret()
     m_followPending = false;
     if (!m_active || !m_chart)
         return;
-    const std::vector<int> starts = m_form.QelRichEdit1->Document().LineStarts();
-    const int caret = m_form.QelRichEdit1->CaretPosition();
-    const auto line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin()) - 1;
-    m_chart->SetHighlighted(line >= 0 ? m_standings.KeyAtLine(line) : std::nullopt);
+    m_chart->SetHighlighted(m_standings.CurrentKey());
+}
+
+void ChartPane::ShowOnlyLines(const std::vector<std::string>& keys)
+{
+    if (!m_chart)
+        return;
+    if (keys.empty()) {
+        if (m_keysBefore) {
+            m_chart->SetShownKeys(*m_keysBefore);
+            m_keysBefore.reset();
+        }
+        return;
+    }
+    if (!m_keysBefore)
+        m_keysBefore = m_chart->ShownKeys();
+    m_chart->SetShownKeys(keys);
 }
 
 ShownPicture ChartPane::picture() const
@@ -427,18 +443,14 @@ bool ChartPane::write(const std::string& path, Format format, QSize size) const
 bool ChartPane::eventFilter(QObject* watched, QEvent* event)
 {
     QWidget* view = m_form.QelRichEdit1;
-    if (watched == view) {
+    // The view hidden behind what is shown in its place has no events of its
+    // own: the window's resizing lays it out as well.
+    if (watched == view || watched == &m_form) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
             // The window was laid out again: fit the pane to the view's new place.
             if (m_inset > 0 || (m_active && WantShown()))
                 QMetaObject::invokeMethod(this, &ChartPane::applyPlace, Qt::QueuedConnection);
-        } else if (event->type() == QEvent::KeyPress) {
-            scheduleFollowCaret();
         }
-    } else if (watched == m_form.QelRichEdit1->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
-            || event->type() == QEvent::MouseButtonRelease)
-            scheduleFollowCaret();
     } else if (m_handle && watched == m_handle) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QListWidget;
@@ -58,6 +59,10 @@ public:
     // too low for it).
     int ChosenHeight() const { return m_height; }
     void SetChosenHeight(int height);
+
+    // Draws only these competitors' lines (a competitor's season shows
+    // theirs with the leader's); empty: the lines chosen before come back.
+    void ShowOnlyLines(const std::vector<std::string>& keys);
 
     enum class Format { Png, Svg };
     // Where a save is suggested: beside the season's folder, named after it
@@ -119,6 +124,8 @@ private:
     int m_height = kDefaultHeight;
     int m_inset = 0; // what the view gives up now
     bool m_followPending = false;
+    // The lines chosen before ShowOnlyLines, until they come back.
+    std::optional<std::vector<std::string>> m_keysBefore;
     std::optional<int> m_dragFrom; // global y where a drag of the top edge began
     int m_dragHeight = 0;
 };

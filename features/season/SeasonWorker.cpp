@@ -5,6 +5,7 @@
 #include <QThread>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 SeasonResult ComputeSeasonRun(SeasonRun& run)
 {
@@ -13,6 +14,10 @@ SeasonResult ComputeSeasonRun(SeasonRun& run)
     try {
         std::shared_ptr<const SeasonData> season = run.season;
         if (!season) {
+            // Said as what is wrong with the folder, not as the file error
+            // reading it would meet.
+            if (const std::optional<std::string> problem = SeasonFolderProblem(run.folder))
+                throw std::runtime_error("Season folder \"" + run.folder + "\": " + *problem);
             std::optional<SeasonData> read = ReadSeason(
                 run.folder,
                 [&run](std::size_t done, std::size_t found) {
