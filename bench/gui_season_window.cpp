@@ -10,7 +10,6 @@
 
 #include "BenchSeason.h"
 #include "app/Extensions.h"
-#include "controls/QelRichEdit.h"
 #include "features/season/SeasonStandings.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ErrorReport.h"
@@ -41,20 +40,22 @@ int intArg(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
-// Counts the view's paints: the clock stops at the first paint after a
-// table was shown.
+// Counts the table's paints: the clock stops at the first paint after a
+// table was shown. The table is made when standings first show, so its
+// paints are looked for among the application's.
 class PaintClock final : public QObject {
 public:
-    explicit PaintClock(QWidget& viewport) { viewport.installEventFilter(this); }
+    PaintClock() { qApp->installEventFilter(this); }
     bool armed = false;
     qint64 paintedMs = -1;
     QElapsedTimer clock;
     QEventLoop* loop = nullptr;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && armed && paintedMs < 0) {
+        if (event->type() == QEvent::Paint && armed && paintedMs < 0 && watched->parent()
+            && watched->parent()->objectName() == QLatin1String("StandingsTable")) {
             // Noted once this paint is done.
             QTimer::singleShot(0, this, [this] {
                 paintedMs = clock.nsecsElapsed() / 1000;
@@ -94,8 +95,7 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0)
         return 1;
 
-    // A table wider than the view's capacity is said in a box, which would
-    // wait for a person here: it is noted instead.
+    // A box would wait for a person here: what it says is noted instead.
     std::string said;
     SetErrorReporter([&](const std::string& text) { said = text; });
     Application.Initialize();
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     Form1->show();
     QApplication::processEvents();
 
-    PaintClock paints(*Form1->QelRichEdit1->viewport());
+    PaintClock paints;
     int shown = 0;
     QObject::connect(standings, &SeasonStandings::StandingsShown, [&] {
         ++shown;

@@ -150,6 +150,7 @@ StandingsTable::StandingsTable(StandingsModel& model, QWidget* parent)
     setUpView(*m_frozen);
     m_frozen->setItemDelegateForColumn(StandingsModel::Name, new NameDelegate(*this, m_frozen));
     m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setAutoScroll(false);
     m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozen->setFrameShape(QFrame::NoFrame);
@@ -180,10 +181,17 @@ StandingsTable::StandingsTable(StandingsModel& model, QWidget* parent)
 void StandingsTable::syncFrozenColumns()
 {
     QHeaderView& header = *horizontalHeader();
-    // Widths from the header texts and a few digits, not from every cell.
+    // Widths from the header texts and a few digits, not from every cell;
+    // the race columns take one width, so that a season of thousands of
+    // races is no column-by-column work.
     const QFontMetrics metrics(font());
     const int digits = metrics.horizontalAdvance(QStringLiteral("00000")) + 10;
-    for (int column = 0; column < m_model.columnCount(); ++column) {
+    int longest = 0;
+    for (int race = 0; race < static_cast<int>(m_model.Shown().races.size()); ++race)
+        longest = std::max(
+            longest, static_cast<int>(m_model.headerData(m_model.RaceColumn(race), Qt::Horizontal).toString().size()));
+    header.setDefaultSectionSize(std::max(digits, metrics.horizontalAdvance(QString(longest, QLatin1Char('x'))) + 16));
+    for (int column = 0; column < m_model.RaceColumn(0) && column < m_model.columnCount(); ++column) {
         int width
             = std::max(digits, metrics.horizontalAdvance(m_model.headerData(column, Qt::Horizontal).toString()) + 24);
         if (column == StandingsModel::Pos || column == StandingsModel::Change)
@@ -192,8 +200,8 @@ void StandingsTable::syncFrozenColumns()
             width = metrics.horizontalAdvance(QLatin1Char('x')) * 22;
         header.resizeSection(column, width);
     }
-    for (int column = 0; column < m_model.columnCount(); ++column)
-        m_frozen->setColumnHidden(column, column >= StandingsModel::kFrozenColumns);
+    // The frozen view is as wide as its columns: the others, never hidden
+    // one by one, are beyond its edge.
     for (int column = 0; column < StandingsModel::kFrozenColumns; ++column)
         m_frozen->setColumnWidth(column, columnWidth(column));
     const int sorted = m_model.SortColumn();
