@@ -30,6 +30,9 @@ SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
     , m_form(form)
 {
     readSaved();
+    // The table's model holds the standings shown; the views come with the first.
+    m_model = new StandingsModel(this);
+    m_model->SetShowPlaces(m_places);
 
     AskPoints = [this](const std::string& current) { return PointsDialog::Ask(&m_form, current); };
     AskNumber = [this](const QString& title, const QString& label, int value, int min, int max) -> std::optional<int> {
@@ -88,6 +91,11 @@ SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
 
 SeasonStandings::~SeasonStandings() = default;
 
+const Standings& SeasonStandings::Shown() const
+{
+    return m_model->Shown();
+}
+
 void SeasonStandings::Show()
 {
     start(Why::User, true);
@@ -100,8 +108,6 @@ void SeasonStandings::buildViews()
     m_page = new QStackedWidget(&m_form);
     m_page->setObjectName(QStringLiteral("StandingsPage"));
     m_page->hide();
-    m_model = new StandingsModel(this);
-    m_model->SetShowPlaces(m_places);
     m_table = new StandingsTable(*m_model, m_page);
     m_competitor = new CompetitorView(m_page);
     m_page->addWidget(m_table);
@@ -130,7 +136,7 @@ TQelRichEdit* SeasonStandings::exportedView()
         // Export and print have no bound of the view's: a table past it is
         // written in full by the headless formats, and here as far as it goes.
         try {
-            WriteStandings(m_exported->Document(), m_standings);
+            WriteStandings(m_exported->Document(), Shown());
         } catch (const std::exception& e) {
             m_form.SetStatus(this, "Season standings: " + ErrorReportText(e.what()));
         }
@@ -138,16 +144,16 @@ TQelRichEdit* SeasonStandings::exportedView()
     return m_exported;
 }
 
-void SeasonStandings::display(const SeasonResult& result)
+void SeasonStandings::display(SeasonResult result)
 {
     buildViews();
     const bool again = m_shown;
     const std::optional<std::string> current = again ? m_table->CurrentKey() : std::nullopt;
     const int column = m_table->currentIndex().column();
     m_season = result.season;
-    m_standings = result.standings;
     m_exportedStale = true;
-    m_model->SetStandings(m_standings);
+    // Shared, not copied: a season of thousands of races is megabytes of results.
+    m_model->SetStandings(std::make_shared<const Standings>(std::move(result.standings)));
     // The caret stays on the same competitor (and the same race, while it is
     // there) when races come or go and options change.
     if (current && m_table->SetCurrentKey(*current)) {
@@ -157,7 +163,7 @@ void SeasonStandings::display(const SeasonResult& result)
         m_table->setCurrentIndex(m_model->index(0, StandingsModel::Name));
     }
     if (CompetitorShown() && m_competitor->Shown()) {
-        if (const auto season = CompetitorSeasonOf(m_standings, m_competitor->Shown()->key))
+        if (const auto season = CompetitorSeasonOf(Shown(), m_competitor->Shown()->key))
             m_competitor->Show(*season);
         else
             Back();
@@ -178,14 +184,14 @@ void SeasonStandings::display(const SeasonResult& result)
         };
         m_form.ShowInPlace(std::move(view));
     }
-    m_form.QelLabel1->SetCaption(QString::fromStdString(StandingsCaption(m_standings)));
-    m_form.SetStatus(this, StandingsStatus(m_standings));
+    m_form.QelLabel1->SetCaption(QString::fromStdString(StandingsCaption(Shown())));
+    m_form.SetStatus(this, StandingsStatus(Shown()));
 
     m_optionsMenu->menuAction()->setVisible(true);
     syncMenu();
     m_watch.Watch(m_folder, {});
     m_writes.Watch(m_folder);
-    emit StandingsShown(m_standings, *m_season, result.options);
+    emit StandingsShown(Shown(), *m_season, result.options);
     emit CurrentChanged();
 }
 
@@ -204,8 +210,7 @@ void SeasonStandings::hide()
         return;
     m_shown = false;
     m_season.reset();
-    m_standings = Standings {};
-    m_model->SetStandings(m_standings);
+    m_model->SetStandings(std::make_shared<const Standings>());
     if (m_exported)
         m_exported->Clear();
     m_exportedStale = true;
@@ -239,7 +244,7 @@ void SeasonStandings::OpenCompetitor(const std::string& key)
 {
     if (!m_shown)
         return;
-    const std::optional<CompetitorSeason> season = CompetitorSeasonOf(m_standings, key);
+    const std::optional<CompetitorSeason> season = CompetitorSeasonOf(Shown(), key);
     if (!season)
         return;
     m_competitor->Show(*season);
@@ -247,8 +252,8 @@ void SeasonStandings::OpenCompetitor(const std::string& key)
     m_page->setFocusProxy(m_competitor);
     m_competitor->setFocus(Qt::OtherFocusReason);
     std::vector<std::string> keys {key};
-    if (!m_standings.rows.empty() && m_standings.rows.front().key != key)
-        keys.push_back(m_standings.rows.front().key);
+    if (!Shown().rows.empty() && Shown().rows.front().key != key)
+        keys.push_back(Shown().rows.front().key);
     emit ChartKeysAsked(keys);
     emit CurrentChanged();
 }

@@ -87,7 +87,7 @@ public:
     void StepAfter(int delta);
 
     // The shown standings, the season they came from.
-    const Standings& Shown() const { return m_standings; }
+    const Standings& Shown() const;
 
     QAction* ShowAction() const { return m_showAction; }
     QMenu* OptionsMenu() const { return m_optionsMenu; }
@@ -137,7 +137,7 @@ private:
     void saveSettings(class TRegistry& registry) const;
     void start(Why why, bool reread);
     void finished(const SeasonResult& result);
-    void display(const SeasonResult& result);
+    void display(SeasonResult result);
     void hide();
     void buildViews();
     void inPlaceChanged();
@@ -161,7 +161,6 @@ private:
 
     std::string m_folder;
     std::shared_ptr<const SeasonData> m_season;
-    Standings m_standings;
     StandingsModel* m_model = nullptr;
     QStackedWidget* m_page = nullptr;
     StandingsTable* m_table = nullptr;

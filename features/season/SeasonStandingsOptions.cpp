@@ -191,7 +191,7 @@ void SeasonStandings::syncMenu()
         m_options.best > 0 ? QStringLiteral("Best &N…\t%1").arg(m_options.best) : QStringLiteral("Best &N…"));
     m_byName->setChecked(m_options.by == MatchBy::Name);
     m_byField->setChecked(m_options.by == MatchBy::Field);
-    const int races = m_standings.racesInSeason;
+    const int races = Shown().racesInSeason;
     const int after = m_shown ? racesAfter(m_options.after, races) : m_options.after;
     m_afterAll->setChecked(after == 0);
     m_afterRace->setChecked(after > 0);
@@ -208,7 +208,7 @@ void SeasonStandings::SetOptions(const SeasonOptions& options)
 {
     m_options = options;
     syncMenu();
-    const std::shared_ptr<const StandingsHistory> history = m_standings.history;
+    const std::shared_ptr<const StandingsHistory> history = Shown().history;
     if (m_shown && !IsBusy() && !m_rereadAfter && m_season && history && history->Ranks(options)) {
         // Another race of the same ranking: the history shown holds its
         // table already, so there is nothing to compute.
@@ -230,7 +230,7 @@ void SeasonStandings::StepAfter(int delta)
             Back();
         return;
     }
-    const int races = m_standings.racesInSeason;
+    const int races = Shown().racesInSeason;
     const int current = racesAfter(m_options.after, races);
     int next = 0;
     if (current == 0) {
@@ -275,7 +275,7 @@ void SeasonStandings::chooseCustomPoints()
 
 void SeasonStandings::chooseBest()
 {
-    const int races = std::max(m_standings.racesInSeason, 1);
+    const int races = std::max(Shown().racesInSeason, 1);
     const std::optional<int> best = AskNumber(QStringLiteral("Count best results"),
         QStringLiteral("Count each competitor's best &results, how many:"),
         m_options.best > 0 ? m_options.best : std::min(races, 1), 1, 10000);
@@ -290,7 +290,7 @@ void SeasonStandings::chooseBest()
 
 void SeasonStandings::chooseAfter()
 {
-    const int races = m_standings.racesInSeason;
+    const int races = Shown().racesInSeason;
     if (races <= 0)
         return;
     const int after = racesAfter(m_options.after, races);

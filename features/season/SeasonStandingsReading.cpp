@@ -76,7 +76,7 @@ void SeasonStandings::finished(const SeasonResult& result)
             } else {
                 // The progress goes; the table's own line stays.
                 if (m_shown && m_form.ShowsStatusOf(this))
-                    m_form.SetStatus(this, StandingsStatus(m_standings));
+                    m_form.SetStatus(this, StandingsStatus(Shown()));
                 else if (!m_shown)
                     m_form.ClearStatus(this);
                 throw std::runtime_error(result.error);

@@ -48,18 +48,60 @@ StandingsModel::StandingsModel(QObject* parent)
 {
 }
 
-void StandingsModel::SetStandings(const Standings& standings)
+void StandingsModel::SetStandings(std::shared_ptr<const Standings> standings)
 {
-    beginResetModel();
-    m_standings = standings;
-    m_hasMax = std::any_of(
-        m_standings.rows.begin(), m_standings.rows.end(), [](const StandingsRow& row) { return row.max.has_value(); });
-    m_raceColumn = FixedColumns + (m_hasMax ? 1 : 0);
-    // A race column sorted by may be gone after a step back.
-    if (m_sortColumn >= columnCount())
+    if (!standings)
+        standings = std::make_shared<const Standings>();
+    const bool hasMax = std::any_of(
+        standings->rows.begin(), standings->rows.end(), [](const StandingsRow& row) { return row.max.has_value(); });
+    const int raceColumn = FixedColumns + (hasMax ? 1 : 0);
+    const int rows = static_cast<int>(standings->rows.size());
+    const int columns = raceColumn + static_cast<int>(standings->races.size());
+    if (raceColumn != m_raceColumn || m_columns == 0 || m_rows == 0) {
+        // Other columns, or a table from nothing: the views start afresh.
+        beginResetModel();
+        m_standings = std::move(standings);
+        m_hasMax = hasMax;
+        m_raceColumn = raceColumn;
+        m_rows = rows;
+        m_columns = columns;
+        if (m_sortColumn >= m_columns)
+            m_sortColumn = Pos;
+        applySort();
+        endResetModel();
+        return;
+    }
+    // The same columns with races more or fewer (a step, a race added): the
+    // views keep their headers and only the ends change, which is far less
+    // work than a reset for a season of thousands of races.
+    emit layoutAboutToBeChanged();
+    m_standings = std::move(standings);
+    if (m_sortColumn >= columns)
         m_sortColumn = Pos;
     applySort();
-    endResetModel();
+    emit layoutChanged();
+    if (columns < m_columns) {
+        beginRemoveColumns({}, columns, m_columns - 1);
+        m_columns = columns;
+        endRemoveColumns();
+    } else if (columns > m_columns) {
+        beginInsertColumns({}, m_columns, columns - 1);
+        m_columns = columns;
+        endInsertColumns();
+    }
+    if (rows < m_rows) {
+        beginRemoveRows({}, rows, m_rows - 1);
+        m_rows = rows;
+        endRemoveRows();
+    } else if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    if (m_rows > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+    if (m_columns > m_raceColumn)
+        emit headerDataChanged(Qt::Horizontal, m_raceColumn, m_columns - 1);
 }
 
 void StandingsModel::SetShowPlaces(bool places)
@@ -79,12 +121,13 @@ void StandingsModel::SetShowPlaces(bool places)
 int StandingsModel::RaceOf(int column) const
 {
     const int race = column - m_raceColumn;
-    return race >= 0 && race < static_cast<int>(m_standings.races.size()) ? race : -1;
+    return race >= 0 && race < static_cast<int>(m_standings->races.size()) ? race : -1;
 }
 
 int StandingsModel::RowOf(int row) const
 {
-    return row >= 0 && row < static_cast<int>(m_order.size()) ? m_order[static_cast<std::size_t>(row)] : -1;
+    return row >= 0 && row < m_rows && row < static_cast<int>(m_order.size()) ? m_order[static_cast<std::size_t>(row)]
+                                                                              : -1;
 }
 
 int StandingsModel::TableRowOf(int standingsRow) const
@@ -96,7 +139,7 @@ int StandingsModel::TableRowOf(int standingsRow) const
 
 int StandingsModel::TableRowOfKey(const std::string& key) const
 {
-    const auto& rows = m_standings.rows;
+    const auto& rows = m_standings->rows;
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const StandingsRow& row) { return row.key == key; });
     return it == rows.end() ? -1 : TableRowOf(static_cast<int>(it - rows.begin()));
 }
@@ -110,12 +153,12 @@ StandingsModel::Kind StandingsModel::kindOf(int column) const
 
 int StandingsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int StandingsModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_raceColumn + static_cast<int>(m_standings.races.size());
+    return parent.isValid() ? 0 : m_columns;
 }
 
 QString StandingsModel::CellText(int tableRow, int column) const
@@ -123,12 +166,14 @@ QString StandingsModel::CellText(int tableRow, int column) const
     const int r = RowOf(tableRow);
     if (r < 0)
         return {};
-    const auto& rows = m_standings.rows;
+    const auto& rows = m_standings->rows;
     const StandingsRow& row = rows[static_cast<std::size_t>(r)];
     switch (kindOf(column)) {
     case Kind::Max:
         return row.max ? text(FormatPoints(*row.max)) : QString();
     case Kind::Race: {
+        if (RaceOf(column) < 0)
+            return {};
         const std::optional<RaceResult> result = row.results[static_cast<std::size_t>(RaceOf(column))];
         if (!result)
             return {};
@@ -148,7 +193,7 @@ QString StandingsModel::CellText(int tableRow, int column) const
     case Pos:
         return QString::number(row.position);
     case Change:
-        return text(ChangeCellText(row, m_standings.races.size() > 1));
+        return text(ChangeCellText(row, m_standings->races.size() > 1));
     case Name:
         return text(row.name);
     case Total:
@@ -174,7 +219,7 @@ QString StandingsModel::tooltip(const StandingsRow& row, int race) const
 {
     const std::optional<RaceResult> result = row.results[static_cast<std::size_t>(race)];
     QStringList lines;
-    lines << raceName(m_standings.races[static_cast<std::size_t>(race)].file);
+    lines << raceName(m_standings->races[static_cast<std::size_t>(race)].file);
     if (!result) {
         lines << QStringLiteral("Did not start");
         return lines.join(QLatin1Char('\n'));
@@ -191,8 +236,8 @@ QString StandingsModel::tooltip(const StandingsRow& row, int race) const
         lines << QStringLiteral("Adjusted by %1").arg(text(FormatPoints(result->adjustment)));
     if (result->counted)
         lines << QStringLiteral("Counted");
-    else if (m_standings.history && m_standings.history->Rules().best > 0)
-        lines << QStringLiteral("Dropped: not among the best %1 results").arg(m_standings.history->Rules().best);
+    else if (m_standings->history && m_standings->history->Rules().best > 0)
+        lines << QStringLiteral("Dropped: not among the best %1 results").arg(m_standings->history->Rules().best);
     else
         lines << QStringLiteral("Not counted");
     return lines.join(QLatin1Char('\n'));
@@ -205,7 +250,7 @@ QVariant StandingsModel::data(const QModelIndex& index, int role) const
     const int r = RowOf(index.row());
     if (r < 0)
         return {};
-    const StandingsRow& row = m_standings.rows[static_cast<std::size_t>(r)];
+    const StandingsRow& row = m_standings->rows[static_cast<std::size_t>(r)];
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
@@ -219,14 +264,14 @@ QVariant StandingsModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(column == Name ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
                                                   : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     case Qt::ForegroundRole:
-        if (kindOf(column) == Kind::Race) {
+        if (kindOf(column) == Kind::Race && RaceOf(column) >= 0) {
             const std::optional<RaceResult> result = row.results[static_cast<std::size_t>(RaceOf(column))];
             if (result && (!result->counted || result->disqualified))
                 return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
         }
         return {};
     case Qt::ToolTipRole:
-        if (kindOf(column) == Kind::Race)
+        if (kindOf(column) == Kind::Race && RaceOf(column) >= 0)
             return tooltip(row, RaceOf(column));
         if (column == Name)
             return row.field.empty() ? text(row.name)
@@ -245,7 +290,7 @@ QVariant StandingsModel::headerData(int section, Qt::Orientation orientation, in
         const int race = RaceOf(section);
         if (race < 0)
             return {};
-        const QString name = raceName(m_standings.races[static_cast<std::size_t>(race)].file);
+        const QString name = raceName(m_standings->races[static_cast<std::size_t>(race)].file);
         if (role == Qt::DisplayRole) {
             return name.size() > kHeaderChars ? name.left(kHeaderChars - 1) + QStringLiteral("…") : name;
         }
@@ -280,6 +325,8 @@ double StandingsModel::sortKey(const StandingsRow& row, int column) const
     case Kind::Max:
         return row.max ? -PointsAsDouble(*row.max) : kLast;
     case Kind::Race: {
+        if (RaceOf(column) < 0)
+            return kLast;
         const std::optional<RaceResult> result = row.results[static_cast<std::size_t>(RaceOf(column))];
         if (!result)
             return kLast;
@@ -323,7 +370,7 @@ void StandingsModel::sort(int column, Qt::SortOrder order)
 
 void StandingsModel::applySort()
 {
-    const auto& rows = m_standings.rows;
+    const auto& rows = m_standings->rows;
     m_order.resize(rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     const bool descending = m_sortOrder == Qt::DescendingOrder;

@@ -3,6 +3,7 @@
 #include "season/Standings.h"
 
 #include <QAbstractTableModel>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ public:
 
     explicit StandingsModel(QObject* parent = nullptr);
 
-    void SetStandings(const Standings& standings);
-    const Standings& Shown() const { return m_standings; }
+    void SetStandings(std::shared_ptr<const Standings> standings);
+    void SetStandings(Standings standings) { SetStandings(std::make_shared<const Standings>(std::move(standings))); }
+    const Standings& Shown() const { return *m_standings; }
     bool ShowPlaces() const { return m_places; }
     void SetShowPlaces(bool places);
 
@@ -66,10 +68,14 @@ private:
     double sortKey(const StandingsRow& row, int column) const;
     void applySort();
 
-    Standings m_standings;
+    std::shared_ptr<const Standings> m_standings = std::make_shared<const Standings>();
     bool m_places = false;
     bool m_hasMax = false;
     int m_raceColumn = FixedColumns;
+    // What the views have been told: the standings' own sizes once a
+    // change has been announced.
+    int m_rows = 0;
+    int m_columns = 0;
     int m_sortColumn = Pos;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<int> m_order; // standings row by table row
