@@ -86,6 +86,11 @@ public:
     static constexpr int kMinimumHeight = 120;
     // What the pane leaves the results view at the least.
     static constexpr int kViewMinimum = 80;
+    // The table's rows and race columns that showing standings makes room for.
+    static constexpr int kTableRows = 10;
+    static constexpr int kTableRaces = 6;
+    // Below this much room for the table (a few rows) the chart collapses.
+    static constexpr int kTableCollapseBelow = 120;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +101,8 @@ private:
     void standingsShown(const Standings& standings, const SeasonData& season, const SeasonOptions& options);
     void standingsHidden();
     void applyPlace();
+    QSize tableRoom() const;
+    void makeRoom();
     void fillLegend();
     void checkLegend();
     void legendClicked(QListWidgetItem* item);

@@ -148,7 +148,11 @@ void CompetitorView::Show(const CompetitorSeason& season)
     QStringList facts;
     if (season.behindLeader)
         facts << QStringLiteral("%1 behind the leader").arg(text(FormatPoints(*season.behindLeader)));
-    facts << QStringLiteral("%1 starts, %2 wins, %3 podiums").arg(season.starts).arg(season.wins).arg(season.podiums);
+    const auto count = [](int n, const char* one, const char* many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    facts << count(season.starts, "start", "starts") + QStringLiteral(", ") + count(season.wins, "win", "wins")
+            + QStringLiteral(", ") + count(season.podiums, "podium", "podiums");
     facts << QStringLiteral("best %1, worst %2")
                  .arg(season.best ? ordinal(*season.best) : QStringLiteral("–"),
                      season.worst ? ordinal(*season.worst) : QStringLiteral("–"));

@@ -227,6 +227,15 @@ void StandingsTable::layoutFrozen()
     m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
 }
 
+QSize StandingsTable::RoomFor(int rows, int races) const
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int header = std::max(horizontalHeader()->height(), horizontalHeader()->sizeHint().height());
+    const int width = frozenWidth() + races * horizontalHeader()->defaultSectionSize() + bar + 2 * frameWidth();
+    const int height = header + rows * verticalHeader()->defaultSectionSize() + bar + 2 * frameWidth();
+    return {width, height};
+}
+
 void StandingsTable::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);

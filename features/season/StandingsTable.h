@@ -32,6 +32,9 @@ public:
     // The selected cells as tab-separated lines, a line per row; cells of
     // the rows and columns spanned but not selected are empty.
     QString SelectedText() const;
+    // The size that shows `rows` rows and, beside the frozen columns,
+    // `races` race columns, with the headers and scroll bars.
+    QSize RoomFor(int rows, int races) const;
     // A frozen cell scrolls only up and down; a race cell comes out from
     // under the frozen columns.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
