@@ -4,7 +4,10 @@
 // the table painted again. A season of 2,000 races of 60 records, with the
 // window's features (the chart below the table among them).
 //
-//   bench_gui_season_window [--races N] [--steps N]
+//   bench_gui_season_window [--races N] [--records N] [--steps N]
+//
+// The longest the event loop went without turning (a stall a person would
+// feel) is noted too, over the whole run.
 //
 // Runs on the offscreen platform unless a display is given.
 
@@ -80,7 +83,7 @@ int main(int argc, char** argv)
 {
     const int races = intArg(argc, argv, "--races", 2000);
     const int steps = intArg(argc, argv, "--steps", 20);
-    constexpr int kRecords = 60;
+    const int kRecords = intArg(argc, argv, "--records", 60);
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir home;
@@ -109,6 +112,18 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     PaintClock paints;
+    // The event loop's longest gap: a timer that should fire every
+    // millisecond, and the longest it waited.
+    QElapsedTimer sinceTick;
+    qint64 longestGapUs = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGapUs = std::max(longestGapUs, sinceTick.nsecsElapsed() / 1000);
+        sinceTick.start();
+    });
+    sinceTick.start();
+    ticker.start();
     int shown = 0;
     QObject::connect(standings, &SeasonStandings::StandingsShown, [&] {
         ++shown;
@@ -148,6 +163,7 @@ int main(int argc, char** argv)
     std::printf("a new race file's close to the table painted: %.1f ms (of which the folder's writes settle %d ms "
                 "after a close)\n",
         added, SeasonStandings::kQuietAfterCloseMs);
+    std::printf("longest stall of the event loop: %.1f ms\n", longestGapUs / 1000.0);
     delete Form1;
     return show < 0 || added < 0 ? 1 : 0;
 }

@@ -107,6 +107,9 @@ public:
     static constexpr int kQuietAfterWriteMs = WriteSettle::kQuietAfterWriteMs;
     static constexpr int kQuietAfterCloseMs = WriteSettle::kQuietAfterCloseMs;
     static constexpr int kLongestWaitMs = WriteSettle::kLongestWaitMs;
+    // Competitors in a season whose table after another race is made on the
+    // window's thread; more, and the worker makes it.
+    static constexpr std::size_t kLookUpHereAtMost = 20'000;
     // Progress is shown once a reading has taken this long.
     static constexpr int kProgressAfterMs = 300;
 
@@ -136,7 +139,7 @@ private:
     void readSaved();
     void saveSettings(class TRegistry& registry) const;
     void start(Why why, bool reread);
-    void finished(const SeasonResult& result);
+    void finished(SeasonResult& result);
     void display(SeasonResult result);
     void hide();
     void buildViews();

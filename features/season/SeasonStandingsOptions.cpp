@@ -211,9 +211,16 @@ void SeasonStandings::SetOptions(const SeasonOptions& options)
     const std::shared_ptr<const StandingsHistory> history = Shown().history;
     if (m_shown && !IsBusy() && !m_rereadAfter && m_season && history && history->Ranks(options)) {
         // Another race of the same ranking: the history shown holds its
-        // table already, so there is nothing to compute.
+        // table already, so there is nothing to compute. A small table is
+        // looked up at once; a large one on the worker, so that the window
+        // never waits for its rows to be made.
         m_why = Why::Options;
-        Guarded([&] { display(SeasonResult {m_season, history->StandingsAfter(options.after), options, {}}); });
+        if (history->Competitors() <= kLookUpHereAtMost) {
+            Guarded([&] { display(SeasonResult {m_season, history->StandingsAfter(options.after), options, {}}); });
+        } else {
+            Worker().Start(m_folder, m_season, options, history);
+            m_running.start();
+        }
         return;
     }
     if (m_shown || IsBusy())

@@ -66,7 +66,7 @@ void SeasonStandings::showProgress()
                    : "Reading the season: " + std::to_string(read) + " of " + std::to_string(found) + " races");
 }
 
-void SeasonStandings::finished(const SeasonResult& result)
+void SeasonStandings::finished(SeasonResult& result)
 {
     m_progress.stop();
     Guarded([&] {
@@ -82,7 +82,7 @@ void SeasonStandings::finished(const SeasonResult& result)
                 throw std::runtime_error(result.error);
             }
         } else {
-            display(result);
+            display(std::move(result));
         }
     });
     if (m_rereadAfter && m_shown)

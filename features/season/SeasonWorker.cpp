@@ -28,7 +28,11 @@ SeasonResult ComputeSeasonRun(SeasonRun& run)
             if (read)
                 season = std::make_shared<const SeasonData>(std::move(*read));
         }
-        if (season && !run.cancel) {
+        if (season && run.history && run.history->Ranks(run.options)) {
+            result.standings = run.history->StandingsAfter(run.options.after);
+            if (!run.cancel)
+                result.season = std::move(season);
+        } else if (season && !run.cancel) {
             // The history stops part-way when the run is superseded.
             if (const auto history = StandingsHistory::Compute(*season, run.options, &run.cancel)) {
                 result.standings = history->StandingsAfter(run.options.after);
@@ -134,8 +138,8 @@ SeasonWorker::~SeasonWorker()
     }
 }
 
-void SeasonWorker::Start(
-    const std::string& folder, std::shared_ptr<const SeasonData> season, const SeasonOptions& options)
+void SeasonWorker::Start(const std::string& folder, std::shared_ptr<const SeasonData> season,
+    const SeasonOptions& options, std::shared_ptr<const StandingsHistory> history)
 {
     Cancel();
     auto run = std::make_shared<SeasonRun>();
@@ -143,6 +147,7 @@ void SeasonWorker::Start(
     run->folder = folder;
     run->season = std::move(season);
     run->options = options;
+    run->history = std::move(history);
     m_current = run;
     {
         const std::lock_guard lock(m_shared->mutex);
