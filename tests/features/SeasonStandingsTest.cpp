@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -785,3 +786,14 @@ INSTANTIATE_TEST_SUITE_P(Lists, PointsDialogTest,
     });
 
 } // namespace
+
+TEST_F(SeasonStandingsTest, AMissingFolderIsSaidAsWhatIsWrongWithIt)
+{
+    StartWindow();
+    std::filesystem::remove_all(Season());
+    standings->Show();
+    ASSERT_TRUE(WaitFor([&] { return !standings->IsBusy(); }));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("no such folder"), std::string::npos) << reports[0];
+    EXPECT_FALSE(standings->IsShown());
+}
