@@ -797,3 +797,21 @@ TEST_F(SeasonStandingsTest, AMissingFolderIsSaidAsWhatIsWrongWithIt)
     EXPECT_NE(reports[0].find("no such folder"), std::string::npos) << reports[0];
     EXPECT_FALSE(standings->IsShown());
 }
+
+TEST_F(SeasonStandingsTest, AMaxColumnComesWhenAnyRowKnowsItsMost)
+{
+    Standings table = Computed({});
+    StandingsModel model;
+    model.SetStandings(table);
+    EXPECT_FALSE(model.HasMax());
+    EXPECT_EQ(model.RaceColumn(0), StandingsModel::FixedColumns);
+    table.rows[1].max = 93;
+    model.SetStandings(table);
+    ASSERT_TRUE(model.HasMax());
+    EXPECT_EQ(model.headerData(StandingsModel::FixedColumns, Qt::Horizontal).toString(), QStringLiteral("Max"));
+    EXPECT_EQ(model.CellText(1, StandingsModel::FixedColumns).toStdString(), FormatPoints(93));
+    EXPECT_EQ(model.CellText(0, StandingsModel::FixedColumns).toStdString(), "");
+    // The race columns move over by one, their cells with them.
+    EXPECT_EQ(model.RaceColumn(0), StandingsModel::FixedColumns + 1);
+    EXPECT_EQ(model.CellText(0, model.RaceColumn(0)).toStdString(), RaceCellText(table.rows[0].results[0]));
+}
