@@ -22,6 +22,7 @@ class TRegistry;
 class QPainter;
 class QRectF;
 class TRichEdit;
+class QPagedPaintDevice;
 
 // A picture a feature adds to what export and print make of the view (the
 // chart of the shown standings): SVG for the HTML page, and the drawing of a
@@ -42,6 +43,11 @@ struct InPlaceView {
     // A view holding the text that export and print make their page of;
     // none: they take the results view.
     std::function<TRichEdit*()> exported;
+    // What is shown as a whole HTML page (UTF-8) titled `title`, and as
+    // pages painted on a printer or PDF (pages `first` to `last`, 0 for all),
+    // when it has a form of its own for them; these come before `exported`.
+    std::function<std::string(const std::string& title)> html;
+    std::function<void(QPagedPaintDevice& device, const QString& title, int first, int last)> pages;
     // Find on what is shown: highlights every match of `text` (none when
     // empty) and makes the match `step` away from the current one current
     // (0: the current one while it still matches, else the next). Returns
