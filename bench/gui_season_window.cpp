@@ -4,13 +4,15 @@
 // the table painted again. A season of 2,000 races of 60 records, with the
 // window's features (the chart below the table among them).
 //
-//   bench_gui_season_window [--races N] [--steps N]
+//   bench_gui_season_window [--races N] [--records N] [--steps N]
+//
+// The longest the event loop went without turning (a stall a person would
+// feel) is noted too, over the whole run.
 //
 // Runs on the offscreen platform unless a display is given.
 
 #include "BenchSeason.h"
 #include "app/Extensions.h"
-#include "controls/QelRichEdit.h"
 #include "features/season/SeasonStandings.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ErrorReport.h"
@@ -41,20 +43,22 @@ int intArg(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
-// Counts the view's paints: the clock stops at the first paint after a
-// table was shown.
+// Counts the table's paints: the clock stops at the first paint after a
+// table was shown. The table is made when standings first show, so its
+// paints are looked for among the application's.
 class PaintClock final : public QObject {
 public:
-    explicit PaintClock(QWidget& viewport) { viewport.installEventFilter(this); }
+    PaintClock() { qApp->installEventFilter(this); }
     bool armed = false;
     qint64 paintedMs = -1;
     QElapsedTimer clock;
     QEventLoop* loop = nullptr;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && armed && paintedMs < 0) {
+        if (event->type() == QEvent::Paint && armed && paintedMs < 0 && watched->parent()
+            && watched->parent()->objectName() == QLatin1String("StandingsTable")) {
             // Noted once this paint is done.
             QTimer::singleShot(0, this, [this] {
                 paintedMs = clock.nsecsElapsed() / 1000;
@@ -79,7 +83,7 @@ int main(int argc, char** argv)
 {
     const int races = intArg(argc, argv, "--races", 2000);
     const int steps = intArg(argc, argv, "--steps", 20);
-    constexpr int kRecords = 60;
+    const int kRecords = intArg(argc, argv, "--records", 60);
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir home;
@@ -94,8 +98,7 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0)
         return 1;
 
-    // A table wider than the view's capacity is said in a box, which would
-    // wait for a person here: it is noted instead.
+    // A box would wait for a person here: what it says is noted instead.
     std::string said;
     SetErrorReporter([&](const std::string& text) { said = text; });
     Application.Initialize();
@@ -108,7 +111,19 @@ int main(int argc, char** argv)
     Form1->show();
     QApplication::processEvents();
 
-    PaintClock paints(*Form1->QelRichEdit1->viewport());
+    PaintClock paints;
+    // The event loop's longest gap: a timer that should fire every
+    // millisecond, and the longest it waited.
+    QElapsedTimer sinceTick;
+    qint64 longestGapUs = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGapUs = std::max(longestGapUs, sinceTick.nsecsElapsed() / 1000);
+        sinceTick.start();
+    });
+    sinceTick.start();
+    ticker.start();
     int shown = 0;
     QObject::connect(standings, &SeasonStandings::StandingsShown, [&] {
         ++shown;
@@ -148,6 +163,7 @@ int main(int argc, char** argv)
     std::printf("a new race file's close to the table painted: %.1f ms (of which the folder's writes settle %d ms "
                 "after a close)\n",
         added, SeasonStandings::kQuietAfterCloseMs);
+    std::printf("longest stall of the event loop: %.1f ms\n", longestGapUs / 1000.0);
     delete Form1;
     return show < 0 || added < 0 ? 1 : 0;
 }

@@ -8,12 +8,17 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Registry.h"
 #include "platform/widgets/DrawText.h"
+#include "platform/widgets/ErrorReport.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/StatusBar.h"
 #include "results/ResultsDisplay.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -203,6 +208,16 @@ TForm1::TForm1()
     QelDirectoryListBox1->SetFileList(QelFileListBox1);
     FilterComboBox1->SetFileList(QelFileListBox1);
 
+    // Choosing a file while something is shown in the view's place brings
+    // the view back, even the file chosen before (the list has no choice
+    // then, so its own change may not come).
+    connect(QelFileListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_inPlace.widget && !QelFileListBox1->selectedItems().isEmpty())
+                Guarded([this] { QelFileListBox1Change(QelFileListBox1); });
+        });
+    });
+
     SetActiveControl(QelFileListBox1);
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
@@ -224,6 +239,7 @@ TForm1::~TForm1()
 void TForm1::QelFileListBox1Change(TObject*)
 {
     const std::string fileName = QelFileListBox1->FileName();
+    ShowInPlace({});
     SetShownInstead({});
     if (OnShowFile)
         OnShowFile(fileName);
@@ -255,6 +271,124 @@ void TForm1::SetShownInstead(const std::string& path)
         return;
     m_shownInstead = path;
     emit ShownInsteadChanged();
+}
+
+void TForm1::ShowInPlace(InPlaceView view)
+{
+    QWidget* before = m_inPlace.widget;
+    QWidget* focus = QApplication::focusWidget();
+    const auto inside
+        = [focus](QWidget* widget) { return widget && focus && (focus == widget || widget->isAncestorOf(focus)); };
+    const bool hadFocus = inside(QelRichEdit1) || inside(before);
+    const bool entering = !before && view.widget;
+    m_inPlace = std::move(view);
+    QWidget* widget = m_inPlace.widget;
+    if (before && before != widget)
+        before->hide();
+    if (entering) {
+        // The view no longer shows a file: the features learn it as they
+        // learn of a cleared view, and the list loses its choice, so that
+        // choosing any file brings files back.
+        if (OnShowFile)
+            OnShowFile(std::string());
+        QelFileListBox1->SetItemIndex(-1);
+    }
+    if (widget) {
+        if (widget->parentWidget() != this)
+            widget->setParent(this);
+        // The view's commands keep their keys while it is hidden: a hidden
+        // widget's actions take no shortcuts.
+        for (QAction* action : QelRichEdit1->actions()) {
+            if (!widget->actions().contains(action))
+                widget->addAction(action);
+        }
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this, &TForm1::showContextMenu, Qt::UniqueConnection);
+        placeInPlace();
+        widget->show();
+        widget->raise();
+        QelRichEdit1->hide();
+        QWidget::setTabOrder(QelFileListBox1, widget);
+        if (hadFocus || entering)
+            widget->setFocus(Qt::OtherFocusReason);
+        SetShownInstead(m_inPlace.path);
+    } else if (before) {
+        QelRichEdit1->show();
+        if (hadFocus)
+            QelRichEdit1->setFocus(Qt::OtherFocusReason);
+        SetShownInstead({});
+    }
+    if (before || widget)
+        emit InPlaceChanged();
+}
+
+QWidget* TForm1::ShownView() const
+{
+    return m_inPlace.widget ? m_inPlace.widget : static_cast<QWidget*>(QelRichEdit1);
+}
+
+TRichEdit& TForm1::ExportedView() const
+{
+    TRichEdit* view = m_inPlace.widget && m_inPlace.exported ? m_inPlace.exported() : nullptr;
+    return view ? *view : *QelRichEdit1;
+}
+
+void TForm1::SetViewBottomInset(int height)
+{
+    SetBottomInset(QelRichEdit1, height);
+    placeInPlace();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    placeInPlace();
+}
+
+void TForm1::placeInPlace()
+{
+    // The view is laid out while hidden too: what stands in for it takes its place.
+    if (m_inPlace.widget)
+        m_inPlace.widget->setGeometry(QelRichEdit1->geometry());
+}
+
+void TForm1::showContextMenu(const QPoint& pos)
+{
+    auto* widget = qobject_cast<QWidget*>(sender());
+    if (!widget)
+        return;
+    // The view's own menu entries: the commands stay where the user knows them.
+    QMenu menu(this);
+    for (QAction* action : QelRichEdit1->actions())
+        menu.addAction(action);
+    if (!menu.isEmpty())
+        menu.exec(widget->mapToGlobal(pos));
+}
+
+void TForm1::SetStatus(const QObject* owner, const std::string& text)
+{
+    if (!ShowsStatusOf(owner)) {
+        // What the bar said before this owner's text; another owner's text
+        // that is still shown stays the one to come back to.
+        if (!(m_statusOwner && StatusBar1->SimpleText() == m_statusOwned))
+            m_statusBefore = StatusBar1->SimpleText();
+    }
+    m_statusOwner = owner;
+    m_statusOwned = text;
+    StatusBar1->SetSimpleText(text);
+}
+
+void TForm1::ClearStatus(const QObject* owner)
+{
+    if (ShowsStatusOf(owner))
+        StatusBar1->SetSimpleText(m_statusBefore);
+    if (m_statusOwner == owner)
+        m_statusOwner = nullptr;
+}
+
+bool TForm1::ShowsStatusOf(const QObject* owner) const
+{
+    return owner && m_statusOwner == owner && StatusBar1->SimpleText() == m_statusOwned;
 }
 
 void TForm1::WritelnResults(const std::string& FileName)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 class TQelDriveComboBox;
 class TQelDirectoryListBox;
@@ -20,6 +21,8 @@ class TStatusBar;
 class TRegistry;
 class QPainter;
 class QRectF;
+class TRichEdit;
+class QPagedPaintDevice;
 
 // A picture a feature adds to what export and print make of the view (the
 // chart of the shown standings): SVG for the HTML page, and the drawing of a
@@ -28,6 +31,29 @@ using ShownPicturePainter = std::function<void(QPainter& painter, const QRectF& 
 struct ShownPicture {
     std::string svg; // an <svg> element, UTF-8, without an XML declaration
     ShownPicturePainter paint;
+};
+
+// A widget a feature shows in place of the results view (the season's
+// table), and what the window's other commands do while it is there.
+struct InPlaceView {
+    QWidget* widget = nullptr;
+    // The path that export and print name what is shown by, as if it were a
+    // file (see ShownInstead).
+    std::string path;
+    // A view holding the text that export and print make their page of;
+    // none: they take the results view.
+    std::function<TRichEdit*()> exported;
+    // What is shown as a whole HTML page (UTF-8) titled `title`, and as
+    // pages painted on a printer or PDF (pages `first` to `last`, 0 for all),
+    // when it has a form of its own for them; these come before `exported`.
+    std::function<std::string(const std::string& title)> html;
+    std::function<void(QPagedPaintDevice& device, const QString& title, int first, int last)> pages;
+    // Find on what is shown: highlights every match of `text` (none when
+    // empty) and makes the match `step` away from the current one current
+    // (0: the current one while it still matches, else the next). Returns
+    // the current match's number from 0 (-1: none) and how many there are.
+    // None: find works on the (hidden) results view.
+    std::function<std::pair<int, int>(const std::u32string& text, int step)> find;
 };
 
 // The main window: browsing controls on the left, the caption label and the
@@ -89,11 +115,45 @@ public:
     const std::string& ShownInstead() const { return m_shownInstead; }
     void SetShownInstead(const std::string& path);
 
+    // Shows `view.widget` in the results view's place, laid out as the view
+    // is, with the view's context menu; an empty one brings the results view
+    // back as it was. Showing one gives it the focus, takes the file list's choice away and
+    // tells the features that the view shows no file (OnShowFile with an
+    // empty name); choosing a file in the list brings the results view back.
+    void ShowInPlace(InPlaceView view);
+    const InPlaceView& InPlace() const { return m_inPlace; }
+    // The widget in the view's place, or the view itself.
+    QWidget* ShownView() const;
+    // What export and print take: the view that InPlace() gives, or the results view.
+    TRichEdit& ExportedView() const;
+    // Takes `height` pixels off the bottom of the view's place (and of what
+    // is shown there) for a pane below it; 0 gives them back.
+    void SetViewBottomInset(int height);
+
+    // The status bar's text on behalf of `owner`: the text it replaced comes
+    // back with ClearStatus(owner), unless something else wrote the bar since.
+    void SetStatus(const QObject* owner, const std::string& text);
+    void ClearStatus(const QObject* owner);
+    // The bar shows what `owner` last put there.
+    bool ShowsStatusOf(const QObject* owner) const;
+
 signals:
     void ShownInsteadChanged();
+    // Something else is shown in the view's place, or the view is back.
+    void InPlaceChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeInPlace();
+    void showContextMenu(const QPoint& pos);
+
     std::string m_shownInstead;
+    InPlaceView m_inPlace;
+    const QObject* m_statusOwner = nullptr;
+    std::string m_statusOwned;
+    std::string m_statusBefore;
     // The store was refused at start (beyond its bounds, or without room for
     // these settings): the close leaves it as it is.
     bool m_settingsRefused = false;

@@ -124,7 +124,11 @@ bool ResultsExport::write(const Target& target)
 
 QByteArray ResultsExport::contents(Format format) const
 {
-    const RichEditDocument& doc = m_form.QelRichEdit1->Document();
+    // What is shown in the view's place, in a form of its own (a table).
+    const InPlaceView& inPlace = m_form.InPlace();
+    if (format == Format::Html && inPlace.widget && inPlace.html)
+        return QByteArray::fromStdString(inPlace.html(FileSystem::NameOf(ShownResultsFile(m_form))));
+    const RichEditDocument& doc = m_form.ExportedView().Document();
     const std::optional<ShownPicture> picture = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
     if (format == Format::Html) {
         // The title as ranqor-render gives it: the file's name, as it is spelled on disk.
@@ -147,7 +151,11 @@ QByteArray ResultsExport::contents(Format format) const
     writer.setPageSize(
         QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    PaintResultsPages(*m_form.QelRichEdit1, title, writer, 0, 0, picture ? picture->paint : ShownPicturePainter {});
+    if (inPlace.widget && inPlace.pages)
+        inPlace.pages(writer, title, 0, 0);
+    else
+        PaintResultsPages(
+            m_form.ExportedView(), title, writer, 0, 0, picture ? picture->paint : ShownPicturePainter {});
     MendPdfTextMaps(pdf);
     return pdf;
 }

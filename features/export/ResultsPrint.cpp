@@ -53,8 +53,12 @@ void ResultsPrint::Print(QPrinter& printer)
 {
     Guarded([&] {
         const std::optional<ShownPicture> picture = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
-        PaintResultsPages(*m_form.QelRichEdit1, ShownResultsName(m_form), printer, printer.fromPage(), printer.toPage(),
-            picture ? picture->paint : ShownPicturePainter {});
+        const InPlaceView& inPlace = m_form.InPlace();
+        if (inPlace.widget && inPlace.pages)
+            inPlace.pages(printer, ShownResultsName(m_form), printer.fromPage(), printer.toPage());
+        else
+            PaintResultsPages(m_form.ExportedView(), ShownResultsName(m_form), printer, printer.fromPage(),
+                printer.toPage(), picture ? picture->paint : ShownPicturePainter {});
         if (printer.printerState() == QPrinter::Error)
             throw Exception("The printer reported an error");
         // Printed to a PDF file, whose text a reader can take.

@@ -83,6 +83,14 @@ FindBar::FindBar(TForm1& form)
     // the view's scroll bars put it.
     m_view.installEventFilter(this);
     m_viewport->installEventFilter(this);
+    // What the window shows in the view's place has its own find; the bar
+    // closes when that changes, as it leaves the text it searched.
+    connect(&form, &TForm1::InPlaceChanged, this, &FindBar::Close);
+}
+
+bool FindBar::inPlace() const
+{
+    return m_form.InPlace().widget && m_form.InPlace().find;
 }
 
 // The bar's controls are made when it first opens: a window that is only
@@ -143,7 +151,8 @@ void FindBar::Open()
     if (isHidden()) {
         show();
         raise();
-        m_view.SetBottomInset(sizeHint().height());
+        if (!inPlace())
+            m_view.SetBottomInset(sizeHint().height());
         place();
         // The highlights of the last search come back with the bar.
         Guarded([this] { find(Step::FromSelection); });
@@ -159,6 +168,11 @@ void FindBar::Close()
     hide();
     m_view.SetBottomInset(0);
     m_view.SetHighlights({});
+    if (inPlace()) {
+        m_form.InPlace().find({}, 0);
+        m_form.ShownView()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_view.setFocus(Qt::OtherFocusReason);
 }
 
@@ -200,6 +214,12 @@ int FindBar::currentMatch()
 
 void FindBar::find(Step step)
 {
+    if (inPlace()) {
+        const int delta = step == Step::Next ? 1 : step == Step::Previous ? -1 : 0;
+        const auto [current, count] = m_form.InPlace().find(FromQString(m_field->text()), delta);
+        m_status->setText(statusText(current, count, {}));
+        return;
+    }
     const std::vector<TextMatch>& all = matches();
     if (all.empty()) {
         showMatches(-1, {});
@@ -246,23 +266,34 @@ void FindBar::showMatches(int current, const QString& note)
         highlights.push_back({all[i].start, all[i].end, isCurrent ? CurrentMatchColor : MatchColor});
     }
     m_view.SetHighlights(std::move(highlights));
+    m_status->setText(statusText(current, static_cast<int>(all.size()), note));
+}
 
+QString FindBar::statusText(int current, int count, const QString& note) const
+{
     QString status;
     if (m_field->text().isEmpty())
         status.clear();
-    else if (all.empty())
+    else if (count == 0)
         status = QStringLiteral("no match");
     else if (current >= 0)
-        status = QStringLiteral("%1 of %2").arg(current + 1).arg(all.size());
+        status = QStringLiteral("%1 of %2").arg(current + 1).arg(count);
     else
-        status = all.size() == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(all.size());
+        status = count == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(count);
     if (!note.isEmpty())
         status += QStringLiteral(", ") + note;
-    m_status->setText(status);
+    return status;
 }
 
 void FindBar::place()
 {
+    if (inPlace()) {
+        // Laid over the bottom edge of what is shown in the view's place.
+        const QWidget* shown = m_form.ShownView();
+        const int height = sizeHint().height();
+        setGeometry(shown->x(), shown->y() + shown->height() - height, shown->width(), height);
+        return;
+    }
     const QRect strip = m_view.BottomInsetRect();
     if (strip.isEmpty())
         return;
@@ -286,7 +317,7 @@ bool FindBar::fieldKey(QKeyEvent* event)
         break;
     }
     // With nothing selected in the field, Ctrl+C copies the match the view has selected.
-    if (event->matches(QKeySequence::Copy) && !m_field->hasSelectedText()) {
+    if (event->matches(QKeySequence::Copy) && !m_field->hasSelectedText() && !inPlace()) {
         m_view.CopyToClipboard();
         return true;
     }

@@ -13,7 +13,8 @@ class QToolButton;
 class TForm1;
 class TRichEdit;
 
-// Finding text in the results view: a slim bar laid over the bottom edge of
+// Finding text in the results view (or in what the window shows in its
+// place, through that view's own find): a slim bar laid over the bottom edge of
 // the view while it is open, so the window's layout stays as stored. Ctrl+F
 // (and "Find…" in the view's context menu) opens it; typing finds as you
 // type; Enter and F3 go to the next match, Shift+Enter and Shift+F3 to the
@@ -59,6 +60,9 @@ private:
     int currentMatch(); // the match that is the selection, or -1
     void showMatches(int current, const QString& note);
     void place();
+    // What the window shows in the view's place has a find of its own.
+    bool inPlace() const;
+    QString statusText(int current, int count, const QString& note) const;
     bool fieldKey(QKeyEvent* event);
 
     TForm1& m_form;

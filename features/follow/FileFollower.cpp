@@ -71,8 +71,7 @@ FileFollower::FileFollower(TForm1& form)
         form.OnSaveSettings, this, [this](TRegistry& registry) { registry.WriteBool(FollowValue, m_following); });
 
     m_watch.OnChange = [this](const FolderWatch::Change& change) { changed(change); };
-    m_settle.setSingleShot(true);
-    connect(&m_settle, &QTimer::timeout, this, &FileFollower::look);
+    m_settle.OnSettled = [this] { look(); };
     // What the window shows is known once its file list has read its folder,
     // which it does when it is first shown.
     QTimer::singleShot(0, this, &FileFollower::start);
@@ -98,8 +97,7 @@ void FileFollower::SetFollowing(bool following)
         changed({true, true, true});
     } else {
         m_watch.Stop();
-        m_settle.stop();
-        m_firstPending.invalidate();
+        m_settle.Stop();
         m_pendingEntries = m_pendingFile = m_pendingFolders = false;
     }
 }
@@ -152,27 +150,12 @@ void FileFollower::changed(const FolderWatch::Change& change)
     m_pendingEntries = m_pendingEntries || change.entries;
     m_pendingFolders = m_pendingFolders || change.folders;
     m_pendingFile = m_pendingFile || change.file;
-    if (!m_firstPending.isValid())
-        m_firstPending.start();
     const bool writing = change.file && !change.fileDone;
-    qint64 wait = writing ? kQuietAfterWriteMs : kQuietAfterCloseMs;
-    const qint64 left = kLongestWaitMs - m_firstPending.elapsed();
-    if (left < wait) {
-        // Waited long enough for a quiet moment: read soon, though not at
-        // once, since a change is often the start of a write; and let
-        // further changes no longer put the reading off.
-        wait = std::max<qint64>(left, kQuietAfterCloseMs);
-        if (m_settle.isActive() && m_settle.remainingTime() <= wait)
-            return;
-    }
-    if (m_sinceRead.isValid())
-        wait = std::max(wait, kReadGapMs - m_sinceRead.elapsed());
-    m_settle.start(static_cast<int>(wait));
+    m_settle.Changed(writing, m_sinceRead.isValid() ? kReadGapMs - m_sinceRead.elapsed() : 0);
 }
 
 void FileFollower::look()
 {
-    m_firstPending.invalidate();
     const bool entries = std::exchange(m_pendingEntries, false);
     const bool file = std::exchange(m_pendingFile, false);
     const bool folders = std::exchange(m_pendingFolders, false);

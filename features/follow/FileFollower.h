@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/FolderWatch.h"
+#include "platform/core/WriteSettle.h"
 #include "window/ViewPlace.h"
 
 #include <QElapsedTimer>
@@ -56,11 +57,11 @@ public:
 
     // Writes settle: the file is read once it has been quiet this long after
     // a write, or after its writer closed or replaced it ...
-    static constexpr int kQuietAfterWriteMs = 50;
-    static constexpr int kQuietAfterCloseMs = 15;
+    static constexpr int kQuietAfterWriteMs = WriteSettle::kQuietAfterWriteMs;
+    static constexpr int kQuietAfterCloseMs = WriteSettle::kQuietAfterCloseMs;
     // ... but no later than this after the first change, so a file written
     // without a pause is still shown as it grows ...
-    static constexpr int kLongestWaitMs = 250;
+    static constexpr int kLongestWaitMs = WriteSettle::kLongestWaitMs;
     // ... and no sooner than this after the last read, so a file rewritten
     // many times a second leaves the window to its user in between.
     static constexpr int kReadGapMs = 100;
@@ -112,8 +113,7 @@ private:
     bool m_pendingEntries = false;
     bool m_pendingFile = false;
     bool m_pendingFolders = false;
-    QTimer m_settle;
-    QElapsedTimer m_firstPending;
+    WriteSettle m_settle;
     QElapsedTimer m_sinceRead;
 
     // The place the user chose, and the place the last read left. While the

@@ -3,6 +3,7 @@
 #include "controls/QelRichEdit.h"
 #include "features/season/ChartModule.h"
 #include "features/season/SeasonStandings.h"
+#include "features/season/StandingsTable.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Unicode.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -204,10 +206,13 @@ ChartPane::ChartPane(TForm1& form, SeasonStandings& standings)
     form.QelRichEdit1->addAction(m_showAction);
 
     form.QelRichEdit1->installEventFilter(this);
-    form.QelRichEdit1->viewport()->installEventFilter(this);
+    form.installEventFilter(this);
 
     connect(&standings, &SeasonStandings::StandingsShown, this, &ChartPane::standingsShown);
     connect(&standings, &SeasonStandings::StandingsHidden, this, &ChartPane::standingsHidden);
+    // The table's current row, or the competitor shown, is drawn bold.
+    connect(&standings, &SeasonStandings::CurrentChanged, this, &ChartPane::scheduleFollowCaret);
+    connect(&standings, &SeasonStandings::ChartKeysAsked, this, &ChartPane::ShowOnlyLines);
 
     // Export and print take the chart as the pane shows it.
     form.PictureOfShown = [previous = form.PictureOfShown, pane = QPointer<ChartPane>(this)] {
@@ -313,6 +318,7 @@ void ChartPane::SetChosenHeight(int height)
 void ChartPane::standingsShown(const Standings& standings, const SeasonData&, const SeasonOptions& options)
 {
     m_folder = standings.folder;
+    const bool first = !m_active;
     m_active = true;
     // Built the first time, so that a start without standings pays nothing for it.
     build();
@@ -321,6 +327,8 @@ void ChartPane::standingsShown(const Standings& standings, const SeasonData&, co
         fillLegend();
     }
     m_showAction->setVisible(true);
+    if (first)
+        makeRoom();
     applyPlace();
     followCaret();
 }
@@ -337,22 +345,69 @@ void ChartPane::standingsHidden()
     applyPlace();
 }
 
+// The room the table wants above the chart: kTableRows rows and
+// kTableRaces race columns.
+QSize ChartPane::tableRoom() const
+{
+    return m_standings.Table().RoomFor(kTableRows, kTableRaces);
+}
+
+// Standings shown in a window too small for the table and a readable chart
+// (the first-start size has room for two rows): the window grows to fit,
+// within the screen's available area, once for each showing of standings.
+// Growing was chosen over putting the chart beside the table because the
+// table needs the width for its race columns, and over collapsing the chart
+// because the chart is half of what standings are read for; where the
+// screen is too small, applyPlace collapses the chart instead.
+void ChartPane::makeRoom()
+{
+    if (m_form.isMaximized() || m_form.isFullScreen() || !m_form.isVisible())
+        return;
+    const QRect place = m_form.QelRichEdit1->geometry().adjusted(0, 0, 0, m_inset);
+    const QSize table = tableRoom();
+    const int chart = WantShown() ? m_height : 0;
+    const int growWidth = std::max(0, table.width() - place.width());
+    const int growHeight = std::max(0, table.height() + chart - place.height());
+    if (growWidth == 0 && growHeight == 0)
+        return;
+    const QScreen* screen = m_form.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = m_form.frameGeometry();
+    const QSize outer(std::min(available.width(), frame.width() + growWidth),
+        std::min(available.height(), frame.height() + growHeight));
+    m_form.SetWidth(outer.width());
+    m_form.SetHeight(outer.height());
+    // Kept on the screen: moved up and left as far as the growth needs.
+    const QRect grown = m_form.frameGeometry();
+    const int x
+        = std::clamp(grown.x(), available.left(), std::max(available.left(), available.right() + 1 - grown.width()));
+    const int y
+        = std::clamp(grown.y(), available.top(), std::max(available.top(), available.bottom() + 1 - grown.height()));
+    if (x != grown.x() || y != grown.y())
+        m_form.move(x, y);
+}
+
 // Lays the pane out below the view, or gives the view its place back.
 void ChartPane::applyPlace()
 {
     TQelRichEdit& view = *m_form.QelRichEdit1;
     int inset = 0;
     // A season without races has nothing to draw; without the module the
-    // pane says so in the chart's place.
-    if (m_active && WantShown() && (m_chart ? !m_chart->Data().lines.empty() : m_missing != nullptr)) {
-        const int whole = view.height() + m_inset;
+    // pane says so in the chart's place. Where even the chart's least
+    // height would leave the table fewer rows than it needs, the chart
+    // collapses (Show chart stays chosen, and it comes back with the room).
+    const int whole = view.height() + m_inset;
+    const bool room = whole - kMinimumHeight >= std::min(tableRoom().height(), kTableCollapseBelow);
+    if (m_active && WantShown() && room && (m_chart ? !m_chart->Data().lines.empty() : m_missing != nullptr)) {
         inset
             = std::clamp(m_height, std::min(kMinimumHeight, whole / 2), std::max(kMinimumHeight, whole - kViewMinimum));
         inset = std::min(inset, whole);
     }
     if (inset != m_inset) {
         m_inset = inset;
-        m_form.SetBottomInset(&view, inset);
+        m_form.SetViewBottomInset(inset);
     }
     if (m_inset == 0) {
         hide();
@@ -417,10 +472,23 @@ void ChartPane::followCaret()
     m_followPending = false;
     if (!m_active || !m_chart)
         return;
-    const std::vector<int> starts = m_form.QelRichEdit1->Document().LineStarts();
-    const int caret = m_form.QelRichEdit1->CaretPosition();
-    const auto line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin()) - 1;
-    m_chart->SetHighlighted(line >= 0 ? m_standings.KeyAtLine(line) : std::nullopt);
+    m_chart->SetHighlighted(m_standings.CurrentKey());
+}
+
+void ChartPane::ShowOnlyLines(const std::vector<std::string>& keys)
+{
+    if (!m_chart)
+        return;
+    if (keys.empty()) {
+        if (m_keysBefore) {
+            m_chart->SetShownKeys(*m_keysBefore);
+            m_keysBefore.reset();
+        }
+        return;
+    }
+    if (!m_keysBefore)
+        m_keysBefore = m_chart->ShownKeys();
+    m_chart->SetShownKeys(keys);
 }
 
 ShownPicture ChartPane::picture() const
@@ -496,18 +564,14 @@ bool ChartPane::write(const std::string& path, Format format, QSize size) const
 bool ChartPane::eventFilter(QObject* watched, QEvent* event)
 {
     QWidget* view = m_form.QelRichEdit1;
-    if (watched == view) {
+    // The view hidden behind what is shown in its place has no events of its
+    // own: the window's resizing lays it out as well.
+    if (watched == view || watched == &m_form) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
             // The window was laid out again: fit the pane to the view's new place.
             if (m_inset > 0 || (m_active && WantShown()))
                 QMetaObject::invokeMethod(this, &ChartPane::applyPlace, Qt::QueuedConnection);
-        } else if (event->type() == QEvent::KeyPress) {
-            scheduleFollowCaret();
         }
-    } else if (watched == m_form.QelRichEdit1->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
-            || event->type() == QEvent::MouseButtonRelease)
-            scheduleFollowCaret();
     } else if (m_handle && watched == m_handle) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QListWidget;
@@ -59,6 +60,10 @@ public:
     int ChosenHeight() const { return m_height; }
     void SetChosenHeight(int height);
 
+    // Draws only these competitors' lines (a competitor's season shows
+    // theirs with the leader's); empty: the lines chosen before come back.
+    void ShowOnlyLines(const std::vector<std::string>& keys);
+
     enum class Format { Png, Svg };
     // Where a save is suggested: beside the season's folder, named after it
     // and the chart shown, e.g. "2026-points.svg".
@@ -90,6 +95,11 @@ public:
     static constexpr int kMinimumHeight = 120;
     // What the pane leaves the results view at the least.
     static constexpr int kViewMinimum = 80;
+    // The table's rows and race columns that showing standings makes room for.
+    static constexpr int kTableRows = 10;
+    static constexpr int kTableRaces = 6;
+    // Below this much room for the table (a few rows) the chart collapses.
+    static constexpr int kTableCollapseBelow = 120;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +110,8 @@ private:
     void standingsShown(const Standings& standings, const SeasonData& season, const SeasonOptions& options);
     void standingsHidden();
     void applyPlace();
+    QSize tableRoom() const;
+    void makeRoom();
     void fillLegend();
     void checkLegend();
     void legendClicked(QListWidgetItem* item);
@@ -129,6 +141,8 @@ private:
     int m_height = kDefaultHeight;
     int m_inset = 0; // what the view gives up now
     bool m_followPending = false;
+    // The lines chosen before ShowOnlyLines, until they come back.
+    std::optional<std::vector<std::string>> m_keysBefore;
     std::optional<int> m_dragFrom; // global y where a drag of the top edge began
     int m_dragHeight = 0;
 };

@@ -2,9 +2,9 @@
 
 #include "platform/core/FolderWatch.h"
 #include "platform/core/FolderWrites.h"
+#include "platform/core/WriteSettle.h"
 #include "season/Season.h"
 #include "season/Standings.h"
-#include "window/ViewPlace.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,29 +15,43 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
 class QMenu;
+class CompetitorView;
+class QStackedWidget;
 class SeasonWorker;
+class StandingsModel;
+class StandingsTable;
 class TForm1;
+class TQelRichEdit;
 struct SeasonResult;
 
 // The folder that the folder list shows, read as a season of races and shown
-// in the results view as a championship table.
+// in the results view's place as a championship table (StandingsTable).
 // - Ctrl+T, or "Season standings" in the view's context menu, shows it. The
 //   reading runs on a thread of its own: the status bar counts the races
 //   read once it takes a while, and choosing a file, another folder or the
 //   command again cancels it.
 // - "Standings options" in that menu, there while standings are shown:
 //   points scheme, best N results, match by name or bracket field, and the
-//   race to stop after (Alt+Left and Alt+Right step it). The choices are
-//   saved with the window's settings as the values "StandingsPoints",
-//   "StandingsBest", "StandingsBy" and "StandingsAfter".
+//   race to stop after (Alt+Left and Alt+Right step it), and "Show places"
+//   (places in the race columns, not points). The choices are saved with
+//   the window's settings as the values "StandingsPoints", "StandingsBest",
+//   "StandingsBy", "StandingsAfter" and "StandingsPlaces".
+// - Enter or a double click on a row shows that competitor's season in the
+//   table's place; Escape, Alt+Left or its Back button return to the table.
 // - While standings are shown the file list has no file chosen; choosing one
 //   shows it again. F5 (the window's Reload, passed in as `reload`) reads the
 //   season again, and files added, written or removed in the folder update
 //   the table once their writes have settled, keeping the user's place.
+//
+// The code is in rooms by job: SeasonStandingsOptions.cpp (the options, their
+// menu and saved settings), SeasonStandingsReading.cpp (the worker, the
+// folder's watch and settling), SeasonStandings.cpp (the table and the
+// competitor's view in the window).
 //
 // Owned by the form; attach it once the form has been created.
 class SeasonStandings final : public QObject {
@@ -51,9 +65,18 @@ public:
     bool IsBusy() const;
     // The worker that reads and computes them, made on first use.
     SeasonWorker& Worker();
-    // The competitor key of a line of the view, when the view shows
-    // standings and that line is a row of the table.
-    std::optional<std::string> KeyAtLine(int line) const;
+    // The competitor of the table's current row, or of the competitor's
+    // season shown; none while standings are not shown.
+    std::optional<std::string> CurrentKey() const;
+    StandingsTable& Table() const { return *m_table; }
+    StandingsModel& Model() const { return *m_model; }
+    CompetitorView& Competitor() const { return *m_competitor; }
+    // The competitor's season of `key` in the table's place; Back() returns.
+    void OpenCompetitor(const std::string& key);
+    bool CompetitorShown() const;
+    void Back();
+    bool ShowPlaces() const { return m_places; }
+    void SetShowPlaces(bool places);
 
     const SeasonOptions& Options() const { return m_options; }
     void SetOptions(const SeasonOptions& options);
@@ -64,7 +87,7 @@ public:
     void StepAfter(int delta);
 
     // The shown standings, the season they came from.
-    const Standings& Shown() const { return m_standings; }
+    const Standings& Shown() const;
 
     QAction* ShowAction() const { return m_showAction; }
     QMenu* OptionsMenu() const { return m_optionsMenu; }
@@ -81,9 +104,12 @@ public:
         AskNumber;
 
     // Writes to the folder settle as a followed file's do.
-    static constexpr int kQuietAfterWriteMs = 50;
-    static constexpr int kQuietAfterCloseMs = 15;
-    static constexpr int kLongestWaitMs = 250;
+    static constexpr int kQuietAfterWriteMs = WriteSettle::kQuietAfterWriteMs;
+    static constexpr int kQuietAfterCloseMs = WriteSettle::kQuietAfterCloseMs;
+    static constexpr int kLongestWaitMs = WriteSettle::kLongestWaitMs;
+    // Competitors in a season whose table after another race is made on the
+    // window's thread; more, and the worker makes it.
+    static constexpr std::size_t kLookUpHereAtMost = 20'000;
     // Progress is shown once a reading has taken this long.
     static constexpr int kProgressAfterMs = 300;
 
@@ -92,63 +118,63 @@ public:
     static constexpr const char* BestValue = "StandingsBest";
     static constexpr const char* ByValue = "StandingsBy";
     static constexpr const char* AfterValue = "StandingsAfter";
+    static constexpr const char* PlacesValue = "StandingsPlaces";
 
 signals:
     // Each time standings are shown or computed again, with the options in force.
     void StandingsShown(const Standings& standings, const SeasonData& season, const SeasonOptions& options);
     // The view went back to a file, or was cleared.
     void StandingsHidden();
+    // The competitor of the current row changed, or the competitor's season
+    // was opened or closed (see CurrentKey).
+    void CurrentChanged();
+    // Lines to draw alone on the chart while a competitor's season is shown
+    // (theirs and the leader's); empty: the lines chosen before.
+    void ChartKeysAsked(const std::vector<std::string>& keys);
 
 private:
     enum class Why { User, Options, Disk };
-    using Place = ViewPlace;
 
     void buildMenu();
     void readSaved();
     void saveSettings(class TRegistry& registry) const;
     void start(Why why, bool reread);
-    void finished(const SeasonResult& result);
-    void display(const SeasonResult& result);
+    void finished(SeasonResult& result);
+    void display(SeasonResult result);
     void hide();
-    void showFile(const std::string& fileName);
+    void buildViews();
+    void inPlaceChanged();
+    TQelRichEdit* exportedView();
     void changed(const FolderWatch::Change& change);
-    void listSelected();
     void showProgress();
     void syncMenu();
     void choosePoints(const std::string& name);
     void chooseCustomPoints();
     void chooseBest();
     void chooseAfter();
-    Place place() const;
-    void restorePlace(const Place& place);
 
     TForm1& m_form;
     SeasonOptions m_options;
     std::unique_ptr<SeasonWorker> m_worker;
     Why m_why = Why::User;
     bool m_shown = false;
-    // Calling the window's own hook from here is not a user's choice.
-    bool m_switching = false;
+    bool m_places = false;
     // A change on disk arrived while a reading ran: read again after it.
     bool m_rereadAfter = false;
 
     std::string m_folder;
     std::shared_ptr<const SeasonData> m_season;
-    Standings m_standings;
-    // The status bar's text while standings are shown, the progress shown
-    // while reading, and the text they replaced.
-    std::string m_status;
-    std::string m_progressText;
-    std::string m_statusBefore;
-    // The view's line of the table's first row, and how many rows the view
-    // holds (fewer than the table's when it filled up).
-    int m_firstRowLine = -1;
-    std::size_t m_rowsShown = 0;
+    StandingsModel* m_model = nullptr;
+    QStackedWidget* m_page = nullptr;
+    StandingsTable* m_table = nullptr;
+    CompetitorView* m_competitor = nullptr;
+    // The standings as text, written only when export or print asks.
+    TQelRichEdit* m_exported = nullptr;
+    bool m_exportedStale = true;
 
     FolderWatch m_watch;
     FolderWrites m_writes;
-    QTimer m_settle;
-    QElapsedTimer m_firstPending;
+    WriteSettle m_settle;
     QTimer m_progress;
     QElapsedTimer m_running;
 
@@ -164,4 +190,5 @@ private:
     QAction* m_afterEarlier = nullptr;
     QAction* m_afterLater = nullptr;
     QAction* m_afterRace = nullptr;
+    QAction* m_placesAction = nullptr;
 };

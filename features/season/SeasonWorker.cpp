@@ -5,6 +5,7 @@
 #include <QThread>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 SeasonResult ComputeSeasonRun(SeasonRun& run)
 {
@@ -13,6 +14,10 @@ SeasonResult ComputeSeasonRun(SeasonRun& run)
     try {
         std::shared_ptr<const SeasonData> season = run.season;
         if (!season) {
+            // Said as what is wrong with the folder, not as the file error
+            // reading it would meet.
+            if (const std::optional<std::string> problem = SeasonFolderProblem(run.folder))
+                throw std::runtime_error("Season folder \"" + run.folder + "\": " + *problem);
             std::optional<SeasonData> read = ReadSeason(
                 run.folder,
                 [&run](std::size_t done, std::size_t found) {
@@ -23,7 +28,11 @@ SeasonResult ComputeSeasonRun(SeasonRun& run)
             if (read)
                 season = std::make_shared<const SeasonData>(std::move(*read));
         }
-        if (season && !run.cancel) {
+        if (season && run.history && run.history->Ranks(run.options)) {
+            result.standings = run.history->StandingsAfter(run.options.after);
+            if (!run.cancel)
+                result.season = std::move(season);
+        } else if (season && !run.cancel) {
             // The history stops part-way when the run is superseded.
             if (const auto history = StandingsHistory::Compute(*season, run.options, &run.cancel)) {
                 result.standings = history->StandingsAfter(run.options.after);
@@ -129,8 +138,8 @@ SeasonWorker::~SeasonWorker()
     }
 }
 
-void SeasonWorker::Start(
-    const std::string& folder, std::shared_ptr<const SeasonData> season, const SeasonOptions& options)
+void SeasonWorker::Start(const std::string& folder, std::shared_ptr<const SeasonData> season,
+    const SeasonOptions& options, std::shared_ptr<const StandingsHistory> history)
 {
     Cancel();
     auto run = std::make_shared<SeasonRun>();
@@ -138,6 +147,7 @@ void SeasonWorker::Start(
     run->folder = folder;
     run->season = std::move(season);
     run->options = options;
+    run->history = std::move(history);
     m_current = run;
     {
         const std::lock_guard lock(m_shared->mutex);

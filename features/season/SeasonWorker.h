@@ -13,6 +13,7 @@
 #include <utility>
 
 class QThread;
+class StandingsHistory;
 
 // What one reading of a season gave.
 struct SeasonResult {
@@ -29,6 +30,9 @@ struct SeasonRun {
     std::string folder;
     // Computed from when given, or else the folder is read anew.
     std::shared_ptr<const SeasonData> season;
+    // The season's history when it ranks as `options` do: the standings
+    // are a look-up there.
+    std::shared_ptr<const StandingsHistory> history;
     SeasonOptions options;
     std::atomic<bool> cancel {false};
     std::atomic<std::size_t> read {0};
@@ -54,7 +58,8 @@ public:
 
     // Computes with `options`, from `season` when given, or else from the
     // folder read anew.
-    void Start(const std::string& folder, std::shared_ptr<const SeasonData> season, const SeasonOptions& options);
+    void Start(const std::string& folder, std::shared_ptr<const SeasonData> season, const SeasonOptions& options,
+        std::shared_ptr<const StandingsHistory> history = nullptr);
     void Cancel();
     // A run asked for whose result has not come back.
     bool Running() const { return m_current != nullptr; }
@@ -80,7 +85,9 @@ public:
     struct Shared;
 
 signals:
-    void Finished(const SeasonResult& result);
+    // The result is the receiver's: it may move the standings out (a table
+    // of a hundred thousand rows is not copied on the window's thread).
+    void Finished(SeasonResult& result);
 
 private:
     void done(std::uint64_t id, const std::shared_ptr<SeasonResult>& result);

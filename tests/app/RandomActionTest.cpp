@@ -579,7 +579,8 @@ private:
 
     // The window's commands by their keys: find, find again, reload, copy,
     // export and print (whose dialogs the answerer takes), and the season's
-    // standings and their steps back and forth.
+    // standings, their steps back and forth, and a competitor's season
+    // opened from the table (Return) and left (Escape, Alt+Left).
     Action command()
     {
         static const std::vector<std::tuple<int, Qt::KeyboardModifiers, const char*, const char*>> commands {
@@ -589,7 +590,7 @@ private:
             {Qt::Key_C, Qt::ControlModifier, "\x03", "Ctrl+C"}, {Qt::Key_A, Qt::ControlModifier, "\x01", "Ctrl+A"},
             {Qt::Key_E, Qt::ControlModifier, "\x05", "Ctrl+E"}, {Qt::Key_P, Qt::ControlModifier, "\x10", "Ctrl+P"},
             {Qt::Key_T, Qt::ControlModifier, "\x14", "Ctrl+T"}, {Qt::Key_Left, Qt::AltModifier, "", "Alt+Left"},
-            {Qt::Key_Right, Qt::AltModifier, "", "Alt+Right"}};
+            {Qt::Key_Right, Qt::AltModifier, "", "Alt+Right"}, {Qt::Key_Return, Qt::NoModifier, "\r", "Return"}};
         const auto& [key, mods, text, name] = m_random.Of(commands);
         return {std::string("key ") + name,
             [this, key = key, mods = mods, text = text] { m_input.Key(key, mods, QString::fromLatin1(text)); }};

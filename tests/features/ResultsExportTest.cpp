@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <csignal>
@@ -598,4 +600,37 @@ TEST_F(ResultsExportTest, ShapedScriptsReadBackFromThePdfAsTheirCharacters)
             blue += c.blue() > 150 && c.red() < 100 && c.green() < 100 ? 1 : 0;
         }
     EXPECT_GT(blue, 100) << "the names are drawn, in their colour";
+}
+
+// Something shown in the view's place with a form of its own for export and
+// print: the HTML page is its, and so are the PDF's and the printout's pages.
+TEST_F(ResultsExportTest, WhatIsShownInTheViewsPlaceExportsAndPrintsInItsOwnForm)
+{
+    QLabel shown(QStringLiteral("a table"));
+    std::vector<std::string> titles;
+    int pages = 0;
+    InPlaceView view;
+    view.widget = &shown;
+    view.path = FileSystem::Join(folder.Path(), "season standings");
+    view.html = [&](const std::string& title) {
+        titles.push_back(title);
+        return std::string("<!DOCTYPE html><table></table>");
+    };
+    view.pages = [&](QPagedPaintDevice& device, const QString&, int, int) {
+        ++pages;
+        QPainter painter(&device);
+        painter.drawText(QPointF(10, 10), QStringLiteral("table page"));
+    };
+    Form1->ShowInPlace(view);
+    EXPECT_EQ(ReadAll(Export("s.html", ResultsExport::Format::Html)), "<!DOCTYPE html><table></table>");
+    EXPECT_EQ(titles, std::vector<std::string> {"season standings"});
+    Export("s.pdf", ResultsExport::Format::Pdf);
+    EXPECT_EQ(pages, 1);
+    QPrinter device;
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setOutputFileName(QString::fromStdString(folder.Path("printed.pdf")));
+    printer->Print(device);
+    EXPECT_EQ(pages, 2);
+    EXPECT_TRUE(reports.empty());
+    Form1->ShowInPlace({});
 }

@@ -8,9 +8,12 @@
 #include "features/season/ChartModule.h"
 #include "features/season/ChartPane.h"
 #include "features/season/SeasonStandings.h"
+#include "features/season/StandingsModel.h"
+#include "features/season/StandingsTable.h"
 #include "platform/widgets/Question.h"
 #include "support/Process.h"
 #include "widgets/Input.h"
+#include "widgets/Keystroke.h"
 #include "window/SettingsFixture.h"
 
 #include <QAction>
@@ -201,7 +204,8 @@ TEST_F(SeasonChartTest, WithoutTheModuleStandingsWorkAndSayChartsAreNotInstalled
     SetChartModuleFolders({QString::fromStdString(tmp.MakeDir("no-module"))});
     StartWindow();
     ShowStandings();
-    EXPECT_NE(View().Document().Text().find(U"Bob"), std::u32string::npos);
+    EXPECT_EQ(standings->Model().CellText(0, StandingsModel::Name), QStringLiteral("Bob"));
+    EXPECT_TRUE(standings->Table().isVisible());
     EXPECT_FALSE(pane->HasChart());
     ASSERT_NE(pane->MissingNote(), nullptr);
     EXPECT_TRUE(pane->isVisible());
@@ -320,18 +324,27 @@ TEST_F(SeasonChartTest, CaretOnATableRowHighlightsThatCompetitor)
 {
     StartWindow();
     ShowStandings();
-    // Click into the line of the table that names Cy.
-    const std::u32string& text = View().Document().Text();
-    const std::size_t cy = text.find(U"Cy");
-    ASSERT_NE(cy, std::u32string::npos);
-    Input::Click(View().viewport(), View().CharacterRect(static_cast<int>(cy)).center());
+    // Click into the table's row of Cy.
+    StandingsTable& table = standings->Table();
+    const int cy = standings->Model().TableRowOfKey("cy");
+    ASSERT_GE(cy, 0);
+    Input::Click(table.viewport(), table.visualRect(standings->Model().index(cy, StandingsModel::Total)).center());
     Settle();
     EXPECT_EQ(pane->Chart().Highlighted(), std::optional<std::string>("cy"));
     EXPECT_GT(SeriesOf(pane->Chart(), "cy")->pen().widthF(), SeriesOf(pane->Chart(), "bob")->pen().widthF());
-    // A line that is no row: nobody.
-    Input::Click(View().viewport(), View().CharacterRect(0).center());
+    // Down to the next row: its competitor.
+    Input::Keystroke(&table, Qt::Key_Up);
     Settle();
-    EXPECT_EQ(pane->Chart().Highlighted(), std::nullopt);
+    EXPECT_EQ(pane->Chart().Highlighted(),
+        standings->Model().index(cy - 1, 0).data(StandingsModel::KeyRole).toString().toStdString());
+    // A competitor's season draws their line alone with the leader's; back, the lines chosen before.
+    const std::vector<std::string> before = pane->Chart().ShownKeys();
+    standings->OpenCompetitor("cy");
+    Settle();
+    EXPECT_EQ(pane->Chart().ShownKeys(), (std::vector<std::string> {"bob", "cy"}));
+    EXPECT_EQ(pane->Chart().Highlighted(), std::optional<std::string>("cy"));
+    standings->Back();
+    EXPECT_EQ(pane->Chart().ShownKeys(), before);
 }
 
 TEST_F(SeasonChartTest, ANewRaceAddsAPointToEveryLineAndTheSummarySaysSo)

@@ -6,9 +6,13 @@
 
 #include "controls/QelRichEdit.h"
 #include "features/export/ResultsExport.h"
+#include "features/find/FindBar.h"
 #include "features/follow/FileFollower.h"
+#include "features/season/CompetitorSeason.h"
 #include "features/season/PointsDialog.h"
 #include "features/season/SeasonWorker.h"
+#include "features/season/StandingsModel.h"
+#include "features/season/StandingsTable.h"
 #include "platform/widgets/StatusBar.h"
 #include "season/StandingsFormats.h"
 #include "support/CaseNames.h"
@@ -19,16 +23,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -97,12 +106,30 @@ protected:
 
     // What the library makes of the folder as it is now.
     Standings Computed(const SeasonOptions& options) { return ComputeStandings(*ReadSeason(Season()), options); }
+    // Every cell of a table model, headers first, a tab between cells.
+    static std::string ModelText(const StandingsModel& model)
+    {
+        std::string text;
+        for (int column = 0; column < model.columnCount(); ++column)
+            text += model.headerData(column, Qt::Horizontal).toString().toStdString() + '\t';
+        text += '\n';
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column)
+                text += model.CellText(row, column).toStdString() + '\t';
+            text += '\n';
+        }
+        return text;
+    }
+    // The table the library's own computation gives.
     std::string Expected(const SeasonOptions& options)
     {
-        RichEditDocument doc;
-        WriteStandings(doc, Computed(options));
-        return ToUtf8(doc.Text());
+        StandingsModel model;
+        model.SetStandings(Computed(options));
+        return ModelText(model);
     }
+    // The table the window shows, or the view's text when it shows none.
+    std::string TableText() const { return standings->IsShown() ? ModelText(standings->Model()) : ViewText(); }
+    bool TableShows(const std::string& who) const { return TableText().find(who) != std::string::npos; }
 
     static TQelRichEdit& View() { return *Form1->QelRichEdit1; }
 
@@ -117,9 +144,12 @@ protected:
                 Input::Key(menu, Qt::Key_A + (key - 'a'), QString(QChar(key)));
             }
         });
-        QContextMenuEvent event(
-            QContextMenuEvent::Keyboard, QPoint(5, 5), View().viewport()->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(View().viewport(), &event);
+        // The menu of what the window shows: the view, or the table in its place.
+        QWidget* target = View().viewport();
+        if (Form1->ShownView() != &View())
+            target = Form1->ShownView()->findChild<StandingsTable*>()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
         QApplication::processEvents();
     }
 
@@ -173,8 +203,10 @@ TEST_F(SeasonStandingsTest, CtrlTShowsTheFolderAndChoosingItsFileBringsTheFileBa
 
     ShowWithKeys();
     const Standings expected = Computed({});
-    EXPECT_EQ(ViewText(), Expected({}));
-    EXPECT_LT(ViewText().find("Bob"), ViewText().find("Ann"));
+    EXPECT_EQ(TableText(), Expected({}));
+    EXPECT_LT(TableText().find("Bob"), TableText().find("Ann"));
+    EXPECT_EQ(Form1->ShownView(), Form1->findChild<QWidget*>(QStringLiteral("StandingsPage")));
+    EXPECT_FALSE(View().isVisible());
     EXPECT_EQ(LabelText(), StandingsCaption(expected));
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), StandingsStatus(expected));
     EXPECT_TRUE(standings->IsShown());
@@ -188,6 +220,8 @@ TEST_F(SeasonStandingsTest, CtrlTShowsTheFolderAndChoosingItsFileBringsTheFileBa
     EXPECT_EQ(hidden, 1);
     EXPECT_EQ(LabelText(), "r1.csv");
     EXPECT_EQ(ViewText(), fileText);
+    EXPECT_TRUE(View().isVisible());
+    EXPECT_EQ(Form1->ShownView(), &View());
     EXPECT_EQ(ShownResultsFile(*Form1), FileSystem::Join(Season(), "r1.csv"));
     EXPECT_FALSE(standings->OptionsMenu()->menuAction()->isVisible());
     EXPECT_TRUE(reports.empty());
@@ -198,7 +232,7 @@ TEST_F(SeasonStandingsTest, TheViewsMenuShowsThemToo)
     StartWindow();
     UseMenu("s");
     ASSERT_TRUE(WaitFor([&] { return shown == 1; }));
-    EXPECT_EQ(ViewText(), Expected({}));
+    EXPECT_EQ(TableText(), Expected({}));
 }
 
 TEST_F(SeasonStandingsTest, ChoosingAFileWhileReadingCancelsIt)
@@ -267,7 +301,7 @@ TEST_F(SeasonStandingsTest, RapidOptionChangesAndStepsShowOnlyTheLast)
     EXPECT_EQ(lastOptions.after, 2);
     EXPECT_EQ(lastOptions.best, 1);
     EXPECT_EQ(lastOptions.points.name, "indycar");
-    EXPECT_EQ(ViewText(), Expected(options));
+    EXPECT_EQ(TableText(), Expected(options));
     EXPECT_EQ(WorkerThreads(), 1);
 }
 
@@ -281,8 +315,10 @@ TEST_F(SeasonStandingsTest, ChangesOnDiskUpdateThemKeepingThePlaceAndNeverShowTh
     tmp.MakeFile("season/r3.csv", many);
     StartWindow();
     ShowWithKeys();
-    QScrollBar& bar = *View().verticalScrollBar();
+    QScrollBar& bar = *standings->Table().verticalScrollBar();
     ASSERT_GT(bar.maximum(), 0);
+    ASSERT_TRUE(standings->Table().SetCurrentKey(standings->Shown().rows[60].key));
+    const std::optional<std::string> current = standings->CurrentKey();
     bar.setValue(bar.maximum() / 2);
     const int place = bar.value();
 
@@ -293,22 +329,25 @@ TEST_F(SeasonStandingsTest, ChangesOnDiskUpdateThemKeepingThePlaceAndNeverShowTh
         out << "4,63000,D,Dee\r\n";
     }
     ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
-    EXPECT_EQ(ViewText(), Expected({}));
-    EXPECT_TRUE(ViewShows("Dee"));
+    EXPECT_EQ(TableText(), Expected({}));
+    EXPECT_TRUE(TableShows("Dee"));
     EXPECT_EQ(bar.value(), place);
+    EXPECT_EQ(standings->CurrentKey(), current);
 
     // A new race copied in.
     tmp.MakeFile("season/r4.csv", "1,60000,D,Dee\r\n");
     ASSERT_TRUE(WaitFor([&] { return shown == 3; }));
-    EXPECT_EQ(ViewText(), Expected({}));
+    EXPECT_EQ(TableText(), Expected({}));
     EXPECT_EQ(standings->Shown().races.size(), 4u);
     EXPECT_EQ(bar.value(), place);
+    // The caret stays on the same competitor when a race is added.
+    EXPECT_EQ(standings->CurrentKey(), current);
 
     // A race removed.
     ASSERT_EQ(std::remove(FileSystem::Join(Season(), "r2.csv").c_str()), 0);
     ASSERT_TRUE(WaitFor([&] { return shown == 4; }));
     EXPECT_EQ(standings->Shown().races.size(), 3u);
-    EXPECT_EQ(ViewText(), Expected({}));
+    EXPECT_EQ(TableText(), Expected({}));
     EXPECT_TRUE(standings->IsShown());
     EXPECT_TRUE(reports.empty());
 }
@@ -323,7 +362,7 @@ TEST_F(SeasonStandingsTest, F5ReadsThemAgain)
     tmp.MakeFile("season/r3.csv", "1,60000,C,Cy\r\n2,61000,B,Bob\r\n");
     Press(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
-    EXPECT_EQ(ViewText(), Expected({}));
+    EXPECT_EQ(TableText(), Expected({}));
     EXPECT_TRUE(standings->IsShown());
     EXPECT_EQ(Form1->QelFileListBox1->ItemIndex(), -1);
 }
@@ -356,7 +395,7 @@ TEST_F(SeasonStandingsTest, AltLeftAndAltRightStepTheRace)
         EXPECT_EQ(lastOptions.after, step.after);
         SeasonOptions options;
         options.after = step.after;
-        EXPECT_EQ(ViewText(), Expected(options));
+        EXPECT_EQ(TableText(), Expected(options));
         EXPECT_EQ(LabelText(), StandingsCaption(Computed(options)));
     }
 }
@@ -391,7 +430,7 @@ TEST_P(SeasonOptionsTest, TheMenuChangesItAndARestartKeepsIt)
 
     UseMenu(c.keys);
     ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
-    EXPECT_EQ(ViewText(), Expected(c.expected));
+    EXPECT_EQ(TableText(), Expected(c.expected));
     EXPECT_EQ(lastOptions.points.name, c.expected.points.name);
     EXPECT_EQ(lastOptions.best, c.expected.best);
     EXPECT_EQ(lastOptions.by, c.expected.by);
@@ -406,7 +445,7 @@ TEST_P(SeasonOptionsTest, TheMenuChangesItAndARestartKeepsIt)
     EXPECT_EQ(again.Options().by, c.expected.by);
     EXPECT_EQ(again.Options().after, c.expected.after);
     ShowWithKeys();
-    EXPECT_EQ(ViewText(), Expected(c.expected));
+    EXPECT_EQ(TableText(), Expected(c.expected));
 }
 
 // A custom list cancelled, or a number dialog cancelled, changes nothing.
@@ -450,78 +489,241 @@ INSTANTIATE_TEST_SUITE_P(Options, SeasonOptionsTest,
             "after race two", "oar", {}, 2, with([](SeasonOptions& o) { o.after = 2; }), SeasonStandings::AfterValue}),
     [](const testing::TestParamInfo<OptionCase>& info) { return CaseName(info.param.name); });
 
-TEST_F(SeasonStandingsTest, EachRowsLineGivesItsCompetitorsKey)
+TEST_F(SeasonStandingsTest, EachRowGivesItsCompetitorAndTheKeysMoveTheCurrentRow)
 {
     StartWindow();
     ShowWithKeys();
     const Standings& table = standings->Shown();
-    const std::vector<int> starts = View().Document().LineStarts();
-    std::vector<std::string> keys;
-    for (int line = -1; line <= static_cast<int>(starts.size()); ++line) {
-        if (const auto key = standings->KeyAtLine(line)) {
-            keys.push_back(*key);
-            const int end = line + 1 < static_cast<int>(starts.size()) ? starts[line + 1] : View().Document().Length();
-            const std::string text = ToUtf8(View().Document().Text().substr(starts[line], end - starts[line]));
-            const StandingsRow& row = table.rows[keys.size() - 1];
-            EXPECT_NE(text.find(ToUtf8(row.name)), std::string::npos) << text;
-        }
-    }
-    std::vector<std::string> rows;
-    for (const StandingsRow& row : table.rows)
-        rows.push_back(row.key);
-    EXPECT_EQ(keys, rows);
-    EXPECT_EQ(standings->KeyAtLine(0), std::nullopt); // the heading
+    StandingsTable& view = standings->Table();
+    ASSERT_EQ(standings->Model().rowCount(), static_cast<int>(table.rows.size()));
+    for (int row = 0; row < standings->Model().rowCount(); ++row)
+        EXPECT_EQ(standings->Model().index(row, 0).data(StandingsModel::KeyRole).toString().toStdString(),
+            table.rows[static_cast<std::size_t>(row)].key);
+    // The table has the keys; the chart follows its current row.
+    EXPECT_EQ(QApplication::focusWidget(), &view);
+    EXPECT_EQ(standings->CurrentKey(), table.rows[0].key);
+    Input::Keystroke(&view, Qt::Key_Down);
+    EXPECT_EQ(standings->CurrentKey(), table.rows[1].key);
+    Input::Keystroke(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(standings->CurrentKey(), table.rows.back().key);
 
     ChooseFile("r1.csv");
-    EXPECT_EQ(standings->KeyAtLine(0), std::nullopt);
+    EXPECT_EQ(standings->CurrentKey(), std::nullopt);
 }
 
-TEST_F(SeasonStandingsTest, ATableTooLargeForTheViewIsShownAsFarAsItGoes)
+TEST_F(SeasonStandingsTest, ALargeTableIsShownWholeAndSteppedWithoutABox)
 {
-    // 1500 rows of some 45 characters do not fit the view.
-    std::string many;
-    for (int i = 1; i <= 1500; ++i)
-        many += std::to_string(i) + "," + std::to_string(60000 + i) + ",X,Runner " + std::to_string(i) + "\r\n";
+    // 300 races of 40: far past the view's capacity as text.
     Season();
-    tmp.MakeFile("season/r2.csv", many);
+    for (int race = 4; race <= 300; ++race) {
+        std::string records;
+        for (int i = 1; i <= 40; ++i)
+            records += std::to_string(i) + "," + std::to_string(60000 + i) + ",X,Runner "
+                + std::to_string((i + race) % 40) + "\r\n";
+        tmp.MakeFile("season/r" + std::to_string(race) + ".csv", records);
+    }
     StartWindow();
     ShowWithKeys();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("RichEdit line insertion error"), std::string::npos);
-    EXPECT_TRUE(standings->IsShown());
-    EXPECT_EQ(LabelText(), StandingsCaption(standings->Shown()));
-    EXPECT_EQ(Form1->StatusBar1->SimpleText(), StandingsStatus(standings->Shown()));
-    EXPECT_TRUE(standings->OptionsMenu()->menuAction()->isVisible());
-    EXPECT_FALSE(ShownResultsFile(*Form1).empty());
-    const int lines = static_cast<int>(View().Document().LineStarts().size());
-    std::optional<std::string> lastKey;
-    int rows = 0;
-    for (int line = 0; line < lines + 5; ++line) {
-        if (auto key = standings->KeyAtLine(line)) {
-            lastKey = key;
-            ++rows;
-        }
-    }
-    EXPECT_GT(rows, 100);
-    EXPECT_LT(rows, static_cast<int>(standings->Shown().rows.size()));
-    EXPECT_EQ(lastKey, standings->Shown().rows[rows - 1].key);
-
-    // Read again after a change on disk, or stepped with Alt+Left and
-    // Alt+Right: said in the status bar, no box.
-    tmp.MakeFile("season/r4.csv", "1,60000,D,Dee\r\n");
-    ASSERT_TRUE(WaitFor([&] { return shown == 2; }));
-    EXPECT_EQ(reports.size(), 1u);
-    EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Season standings: " + reports[0]);
+    EXPECT_TRUE(reports.empty());
+    const StandingsModel& model = standings->Model();
+    EXPECT_EQ(model.rowCount(), static_cast<int>(standings->Shown().rows.size()));
+    EXPECT_EQ(model.columnCount(), StandingsModel::FixedColumns + 300);
+    // The last race's column, whole.
+    const Standings expected = Computed({});
+    const int last = model.RaceColumn(299);
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.CellText(row, last).toStdString(),
+            StandingsRaceCell(expected.rows[static_cast<std::size_t>(row)].results[299]));
+    EXPECT_EQ(TableText(), Expected({}));
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), StandingsStatus(expected));
     for (const int key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right}) {
         const int before = shown;
         Press(key, Qt::AltModifier);
         ASSERT_TRUE(WaitFor([&] { return shown > before; }));
-        EXPECT_EQ(reports.size(), 1u);
-        EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Season standings: " + reports[0]);
     }
-    // Asked for again, it is said again.
+    SeasonOptions options;
+    options.after = 299;
+    EXPECT_EQ(TableText(), Expected(options));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SeasonStandingsTest, HeadersSortAndPosRestoresTheOrder)
+{
+    StartWindow();
     ShowWithKeys();
-    EXPECT_EQ(reports.size(), 2u);
+    StandingsTable& view = standings->Table();
+    const StandingsModel& model = standings->Model();
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out.push_back(model.CellText(row, StandingsModel::Name).toStdString());
+        return out;
+    };
+    const std::vector<std::string> standingsOrder = names();
+    ASSERT_EQ(standingsOrder, (std::vector<std::string> {"Bob", "Ann", "Cy"}));
+    const auto click = [&](int column) {
+        QHeaderView* header
+            = column < StandingsModel::kFrozenColumns ? view.Frozen().horizontalHeader() : view.horizontalHeader();
+        view.scrollTo(model.index(0, column));
+        Input::Click(header->viewport(), QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        QApplication::processEvents();
+    };
+    click(StandingsModel::Name);
+    EXPECT_EQ(names(), (std::vector<std::string> {"Ann", "Bob", "Cy"}));
+    click(StandingsModel::Name);
+    EXPECT_EQ(names(), (std::vector<std::string> {"Cy", "Bob", "Ann"}));
+    // Race 1: Ann won it, Bob second, Cy did not finish.
+    click(model.RaceColumn(0));
+    EXPECT_EQ(names(), (std::vector<std::string> {"Ann", "Bob", "Cy"}));
+    click(StandingsModel::Pos);
+    EXPECT_EQ(names(), standingsOrder);
+    EXPECT_EQ(model.SortColumn(), StandingsModel::Pos);
+}
+
+TEST_F(SeasonStandingsTest, CellsShowPointsOrPlacesDroppedNonFinishAndNotStarted)
+{
+    SeasonOptions best;
+    best.best = 1;
+    StandingsModel model;
+    model.SetStandings(Computed(best));
+    // Bob: r1 2nd (18, dropped), r2 1st (25), r3 1st (25, dropped: best one counts one of the two wins).
+    const int bob = model.TableRowOfKey(Computed(best).rows[0].key);
+    const int cy = model.TableRowOfKey(Computed(best).rows[2].key);
+    EXPECT_EQ(model.CellText(bob, model.RaceColumn(0)).toStdString(), "(18)");
+    EXPECT_EQ(model.CellText(cy, model.RaceColumn(0)).toStdString(), "(DNF)"); // no points: not among the best one
+    EXPECT_EQ(model.CellText(cy, model.RaceColumn(1)).toStdString(), "");
+    EXPECT_NE(model.data(model.index(bob, model.RaceColumn(0)), Qt::ForegroundRole), QVariant());
+    EXPECT_EQ(model.data(model.index(cy, model.RaceColumn(1)), Qt::ToolTipRole).toString().toStdString(),
+        "r2\nDid not start");
+    EXPECT_NE(model.data(model.index(bob, model.RaceColumn(0)), Qt::ToolTipRole)
+                  .toString()
+                  .indexOf("Dropped: not among the best 1"),
+        -1);
+    model.SetShowPlaces(true);
+    EXPECT_EQ(model.CellText(bob, model.RaceColumn(0)).toStdString(), "(2)");
+    EXPECT_EQ(model.CellText(bob, model.RaceColumn(1)).toStdString(), "1");
+    EXPECT_EQ(model.CellText(cy, model.RaceColumn(0)).toStdString(), "(DNF)"); // no points: not among the best one
+    // The gaps: behind the leader and behind the one ahead.
+    const Standings all = Computed({});
+    model.SetStandings(all);
+    EXPECT_EQ(model.CellText(1, StandingsModel::BehindLeader).toStdString(),
+        FormatPoints(all.rows[0].points - all.rows[1].points));
+    EXPECT_EQ(model.CellText(2, StandingsModel::BehindAhead).toStdString(),
+        FormatPoints(all.rows[1].points - all.rows[2].points));
+    EXPECT_EQ(model.CellText(0, StandingsModel::BehindLeader).toStdString(), "");
+    EXPECT_EQ(model.headerData(model.RaceColumn(0), Qt::Horizontal).toString().toStdString(), "r1");
+}
+
+TEST_F(SeasonStandingsTest, ShowPlacesIsAnOptionKeptWithTheSettings)
+{
+    StartWindow();
+    ShowWithKeys();
+    auto* places = standings->OptionsMenu()->findChild<QAction*>(QStringLiteral("ShowPlacesAction"));
+    ASSERT_NE(places, nullptr);
+    places->trigger();
+    EXPECT_TRUE(standings->Model().ShowPlaces());
+    EXPECT_EQ(standings->Model().CellText(0, standings->Model().RaceColumn(1)).toStdString(), "1");
+    ASSERT_TRUE(Close());
+    End();
+    StartWindow();
+    EXPECT_TRUE(standings->ShowPlaces());
+}
+
+TEST_F(SeasonStandingsTest, CtrlCCopiesTheSelectedCellsAsTabSeparatedLines)
+{
+    StartWindow();
+    ShowWithKeys();
+    StandingsTable& view = standings->Table();
+    const StandingsModel& model = standings->Model();
+    view.selectionModel()->select(
+        QItemSelection(model.index(0, StandingsModel::Pos), model.index(1, StandingsModel::Total)),
+        QItemSelectionModel::ClearAndSelect);
+    Input::Keystroke(&view, Qt::Key_C, Qt::ControlModifier);
+    const std::string change = model.CellText(1, StandingsModel::Change).toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+        "1\t" + model.CellText(0, StandingsModel::Change).toStdString() + "\tBob\t68\n2\t" + change + "\tAnn\t43\n");
+    Input::Keystroke(&view, Qt::Key_A, Qt::ControlModifier);
+    Input::Keystroke(&view, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString& line : lines)
+        EXPECT_EQ(line.count(QLatin1Char('\t')), model.columnCount() - 1) << line.toStdString();
+}
+
+TEST_F(SeasonStandingsTest, FindWorksOnTheTable)
+{
+    StartWindow();
+    auto* find = new FindBar(*Form1);
+    ShowWithKeys();
+    Press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(find->Field(), nullptr);
+    ASSERT_TRUE(find->isVisible());
+    // Letter case ignored, as in the results view.
+    for (const char c : std::string("ANN"))
+        Input::Keystroke(Form1, Qt::Key_A + (c - 'A'), Qt::NoModifier, QString(QChar(c)));
+    QApplication::processEvents();
+    EXPECT_EQ(find->Status().toStdString(), "1 of 1");
+    EXPECT_EQ(standings->CurrentKey(), standings->Shown().rows[1].key);
+    EXPECT_EQ(standings->Table().Matches(), std::vector<int> {1});
+    find->Field()->clear();
+    Input::Keystroke(Form1, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QApplication::processEvents();
+    // "Bob" only: names, not other cells.
+    EXPECT_EQ(find->Status().toStdString(), "1 of 1");
+    Press(Qt::Key_Escape);
+    find->Close();
+    EXPECT_TRUE(standings->Table().Matches().empty());
+}
+
+TEST_F(SeasonStandingsTest, EnterOpensACompetitorsSeasonAndEscapeAltLeftAndBackReturn)
+{
+    StartWindow();
+    ShowWithKeys();
+    StandingsTable& view = standings->Table();
+    ASSERT_TRUE(view.SetCurrentKey(standings->Shown().rows[2].key)); // Cy
+    for (const int back : {0, 1, 2}) {
+        Input::Keystroke(&view, Qt::Key_Return);
+        ASSERT_TRUE(standings->CompetitorShown());
+        const CompetitorView& competitor = standings->Competitor();
+        ASSERT_TRUE(competitor.Shown());
+        EXPECT_EQ(competitor.Shown()->key, standings->Shown().rows[2].key);
+        if (back == 0)
+            Input::Keystroke(&standings->Competitor().Races(), Qt::Key_Escape);
+        else if (back == 1)
+            Press(Qt::Key_Left, Qt::AltModifier);
+        else
+            Input::Click(&standings->Competitor().BackButton(), QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_FALSE(standings->CompetitorShown());
+        EXPECT_EQ(standings->CurrentKey(), standings->Shown().rows[2].key);
+    }
+    // The step back went nowhere else.
+    EXPECT_EQ(standings->Options().after, 0);
+}
+
+TEST_F(SeasonStandingsTest, ACompetitorsSeasonHasItsNumbers)
+{
+    SeasonOptions best;
+    best.best = 2;
+    const Standings table = Computed(best);
+    const std::optional<CompetitorSeason> cy = CompetitorSeasonOf(table, table.rows[2].key);
+    ASSERT_TRUE(cy);
+    EXPECT_EQ(ToUtf8(cy->name), "Cy");
+    EXPECT_EQ(cy->position, 3);
+    EXPECT_EQ(cy->points, 18);
+    EXPECT_EQ(cy->behindLeader, table.rows[0].points - 18);
+    EXPECT_EQ(cy->best, 2);
+    EXPECT_EQ(cy->worst, 2);
+    ASSERT_EQ(cy->races.size(), 3u);
+    EXPECT_FALSE(cy->races[0].result->place); // DNF
+    EXPECT_EQ(ToUtf8(cy->races[0].result->time), "DNF");
+    EXPECT_FALSE(cy->races[1].result);
+    EXPECT_EQ(cy->races[2].result->place, 2);
+    EXPECT_EQ(cy->races[2].name, "r3");
+    // Third after each race they had started by then.
+    EXPECT_EQ(cy->races[0].positionAfter, 3);
+    EXPECT_EQ(cy->races[2].positionAfter, 3);
+    EXPECT_EQ(CompetitorSeasonOf(table, "nobody"), std::nullopt);
 }
 
 TEST_F(SeasonStandingsTest, ExportSavesTheStandingsBesideTheSeason)
@@ -584,3 +786,32 @@ INSTANTIATE_TEST_SUITE_P(Lists, PointsDialogTest,
     });
 
 } // namespace
+
+TEST_F(SeasonStandingsTest, AMissingFolderIsSaidAsWhatIsWrongWithIt)
+{
+    StartWindow();
+    std::filesystem::remove_all(Season());
+    standings->Show();
+    ASSERT_TRUE(WaitFor([&] { return !standings->IsBusy(); }));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("no such folder"), std::string::npos) << reports[0];
+    EXPECT_FALSE(standings->IsShown());
+}
+
+TEST_F(SeasonStandingsTest, AMaxColumnComesWhenAnyRowKnowsItsMost)
+{
+    Standings table = Computed({});
+    StandingsModel model;
+    model.SetStandings(table);
+    EXPECT_FALSE(model.HasMax());
+    EXPECT_EQ(model.RaceColumn(0), StandingsModel::FixedColumns);
+    table.rows[1].max = 93;
+    model.SetStandings(table);
+    ASSERT_TRUE(model.HasMax());
+    EXPECT_EQ(model.headerData(StandingsModel::FixedColumns, Qt::Horizontal).toString(), QStringLiteral("Max"));
+    EXPECT_EQ(model.CellText(1, StandingsModel::FixedColumns).toStdString(), FormatPoints(93));
+    EXPECT_EQ(model.CellText(0, StandingsModel::FixedColumns).toStdString(), "");
+    // The race columns move over by one, their cells with them.
+    EXPECT_EQ(model.RaceColumn(0), StandingsModel::FixedColumns + 1);
+    EXPECT_EQ(model.CellText(0, model.RaceColumn(0)).toStdString(), StandingsRaceCell(table.rows[0].results[0]));
+}
