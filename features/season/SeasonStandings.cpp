@@ -10,10 +10,12 @@
 #include "features/season/PointsDialog.h"
 #include "features/season/SeasonWorker.h"
 #include "features/season/StandingsModel.h"
+#include "features/season/StandingsPages.h"
 #include "features/season/StandingsTable.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Registry.h"
 #include "platform/widgets/ErrorReport.h"
+#include "season/SeasonRules.h"
 #include "season/StandingsFormats.h"
 #include "season/StandingsHistory.h"
 #include "window/Main.h"
@@ -21,8 +23,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
@@ -81,6 +86,8 @@ SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
 
     m_watch.OnChange = [this](const FolderWatch::Change& change) { changed(change); };
     m_writes.OnWrite = [this](bool done) { changed({false, true, done}); };
+    // The season's rules are read with its races: an edit of them is one too.
+    m_writes.AlsoTell(kSeasonRulesFile);
     m_settle.OnSettled = [this] {
         if (m_shown)
             start(Why::Disk, true);
@@ -105,13 +112,42 @@ void SeasonStandings::buildViews()
 {
     if (m_page)
         return;
-    m_page = new QStackedWidget(&m_form);
+    m_page = new QWidget(&m_form);
     m_page->setObjectName(QStringLiteral("StandingsPage"));
     m_page->hide();
-    m_table = new StandingsTable(*m_model, m_page);
-    m_competitor = new CompetitorView(m_page);
-    m_page->addWidget(m_table);
-    m_page->addWidget(m_competitor);
+    auto* layout = new QVBoxLayout(m_page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_rulesLine = new QLabel(m_page);
+    m_rulesLine->setObjectName(QStringLiteral("StandingsRules"));
+    m_rulesLine->setTextFormat(Qt::PlainText);
+    m_rulesLine->setContentsMargins(4, 0, 4, 0);
+    m_rulesLine->hide();
+    m_stack = new QStackedWidget(m_page);
+    m_table = new StandingsTable(*m_model, m_stack);
+    m_competitor = new CompetitorView(m_stack);
+    m_problem = new QLabel(m_stack);
+    m_problem->setObjectName(QStringLiteral("StandingsProblem"));
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->setWordWrap(true);
+    m_problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_problem->setMargin(8);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_problem->setFocusPolicy(Qt::StrongFocus);
+    m_stack->addWidget(m_table);
+    m_stack->addWidget(m_competitor);
+    m_stack->addWidget(m_problem);
+    // The adjustments and the entries that match nothing: a few lines, more
+    // by scrolling.
+    m_notes = new QPlainTextEdit(m_page);
+    m_notes->setObjectName(QStringLiteral("StandingsNotes"));
+    m_notes->setReadOnly(true);
+    m_notes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_notes->setMaximumHeight(m_notes->fontMetrics().lineSpacing() * 4 + 2 * m_notes->frameWidth() + 8);
+    m_notes->hide();
+    layout->addWidget(m_rulesLine);
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_notes);
     m_page->setFocusProxy(m_table);
     connect(m_table, &StandingsTable::Opened, this, &SeasonStandings::OpenCompetitor);
     connect(m_table, &StandingsTable::CurrentChanged, this, &SeasonStandings::CurrentChanged);
@@ -168,15 +204,29 @@ void SeasonStandings::display(SeasonResult result)
         else
             Back();
     }
+    if (m_stack->currentWidget() == m_problem) {
+        m_stack->setCurrentWidget(m_table);
+        m_page->setFocusProxy(m_table);
+    }
+    showRulesAndNotes(Shown());
     const std::string name = FileSystem::NameOf(m_folder);
     const std::string path = FileSystem::Join(m_folder, (name.empty() ? std::string("season") : name) + " standings");
     if (!again) {
         m_shown = true;
-        m_page->setCurrentWidget(m_table);
+        m_stack->setCurrentWidget(m_table);
         InPlaceView view;
         view.widget = m_page;
         view.path = path;
         view.exported = [this] { return static_cast<TRichEdit*>(exportedView()); };
+        // Export and print make a table of their own, with the chart when it is shown.
+        view.html = [this](const std::string&) {
+            const std::optional<ShownPicture> chart = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
+            return StandingsHtml(Shown(), chart ? std::string_view(chart->svg) : std::string_view());
+        };
+        view.pages = [this](QPagedPaintDevice& device, const QString&, int first, int last) {
+            const std::optional<ShownPicture> chart = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
+            PrintStandings(device, Shown(), chart ? chart->paint : StandingsChartPainter(), 0.5, first, last);
+        };
         view.find = [this](const std::u32string& text, int step) {
             if (CompetitorShown())
                 Back();
@@ -214,10 +264,39 @@ void SeasonStandings::hide()
     if (m_exported)
         m_exported->Clear();
     m_exportedStale = true;
-    m_page->setCurrentWidget(m_table);
+    m_stack->setCurrentWidget(m_table);
     m_optionsMenu->menuAction()->setVisible(false);
     syncMenu();
     emit StandingsHidden();
+}
+
+void SeasonStandings::showRulesAndNotes(const Standings& standings)
+{
+    m_rulesLine->setText(QString::fromStdString(standings.rules));
+    m_rulesLine->setToolTip(m_rulesLine->text());
+    m_rulesLine->setVisible(!standings.rules.empty());
+    QStringList notes;
+    for (const std::string& note : standings.notes)
+        notes << QString::fromStdString(note);
+    m_notes->setPlainText(notes.join(QLatin1Char('\n')));
+    m_notes->setVisible(!notes.isEmpty());
+}
+
+void SeasonStandings::showRulesProblem(SeasonResult result)
+{
+    // The folder's races are shown by nothing until the file is mended: an
+    // empty table under the message, watched as ever, so the mend is seen.
+    const std::string problem = result.rulesError;
+    result.standings = Standings {};
+    result.standings.folder = m_folder;
+    display(std::move(result));
+    Back();
+    m_problem->setText(QString::fromStdString(problem));
+    m_stack->setCurrentWidget(m_problem);
+    m_page->setFocusProxy(m_problem);
+    const std::string name = FileSystem::NameOf(m_folder);
+    m_form.QelLabel1->SetCaption(QString::fromStdString((name.empty() ? std::string("Season") : name) + " season"));
+    m_form.SetStatus(this, problem);
 }
 
 void SeasonStandings::inPlaceChanged()
@@ -237,7 +316,7 @@ std::optional<std::string> SeasonStandings::CurrentKey() const
 
 bool SeasonStandings::CompetitorShown() const
 {
-    return m_page && m_page->currentWidget() == m_competitor;
+    return m_page && m_stack->currentWidget() == m_competitor;
 }
 
 void SeasonStandings::OpenCompetitor(const std::string& key)
@@ -248,7 +327,7 @@ void SeasonStandings::OpenCompetitor(const std::string& key)
     if (!season)
         return;
     m_competitor->Show(*season);
-    m_page->setCurrentWidget(m_competitor);
+    m_stack->setCurrentWidget(m_competitor);
     m_page->setFocusProxy(m_competitor);
     m_competitor->setFocus(Qt::OtherFocusReason);
     std::vector<std::string> keys {key};
@@ -263,7 +342,7 @@ void SeasonStandings::Back()
     if (!CompetitorShown())
         return;
     const bool focused = m_competitor->isAncestorOf(QApplication::focusWidget());
-    m_page->setCurrentWidget(m_table);
+    m_stack->setCurrentWidget(m_table);
     m_page->setFocusProxy(m_table);
     if (m_competitor->Shown())
         m_table->SetCurrentKey(m_competitor->Shown()->key);

@@ -21,6 +21,8 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class CompetitorView;
+class QLabel;
+class QPlainTextEdit;
 class QStackedWidget;
 class SeasonWorker;
 class StandingsModel;
@@ -141,6 +143,10 @@ private:
     void start(Why why, bool reread);
     void finished(SeasonResult& result);
     void display(SeasonResult result);
+    // The season's rules line above the table and its notes below it.
+    void showRulesAndNotes(const Standings& standings);
+    // The season's rules file is wrong: its message in the table's place.
+    void showRulesProblem(SeasonResult result);
     void hide();
     void buildViews();
     void inPlaceChanged();
@@ -165,7 +171,14 @@ private:
     std::string m_folder;
     std::shared_ptr<const SeasonData> m_season;
     StandingsModel* m_model = nullptr;
-    QStackedWidget* m_page = nullptr;
+    // What is shown in the view's place: the season's rules line, the table
+    // (or a competitor's season, or what is wrong with the rules file), and
+    // the notes under it.
+    QWidget* m_page = nullptr;
+    QLabel* m_rulesLine = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QLabel* m_problem = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
     StandingsTable* m_table = nullptr;
     CompetitorView* m_competitor = nullptr;
     // The standings as text, written only when export or print asks.

@@ -7,6 +7,7 @@
 #include "features/season/StandingsModel.h"
 #include "platform/core/Registry.h"
 #include "platform/widgets/ErrorReport.h"
+#include "season/SeasonRules.h"
 #include "season/StandingsHistory.h"
 #include "window/Main.h"
 
@@ -175,22 +176,49 @@ void SeasonStandings::buildMenu()
 
 void SeasonStandings::syncMenu()
 {
+    // A value the season's rules file sets is shown as the file's, and not
+    // offered: the file wins over the choice saved here.
+    const SeasonRules* rules = m_shown && m_season ? m_season->rules.get() : nullptr;
+    const SeasonOptions options = rules ? WithRules(m_options, *rules) : m_options;
+    const bool filePoints = rules && rules->points;
+    const bool fileBest = rules && (rules->best || !rules->drops.empty());
+    const bool fileBy = rules && rules->by;
+    const QString fromFile = QStringLiteral(" (") + QString::fromUtf8(kSeasonRulesFile) + QLatin1Char(')');
+    auto mark = [&fromFile](bool set) { return set ? fromFile : QString(); };
+
     bool preset = false;
     for (QAction* action : m_pointsGroup->actions()) {
-        if (action != m_customPoints && action->data().toString().toStdString() == m_options.points.name) {
+        action->setEnabled(!filePoints);
+        if (action == m_customPoints)
+            continue;
+        const std::string name = action->data().toString().toStdString();
+        const bool chosen = name == options.points.name;
+        action->setText(
+            presetText(name) + mark(filePoints && chosen) + QLatin1Char('\t') + pointsText(*ParsePointsScheme(name)));
+        if (chosen) {
             action->setChecked(true);
             preset = true;
         }
     }
     m_customPoints->setChecked(!preset);
     m_customPoints->setText(preset ? QStringLiteral("&Custom…")
-                                   : QStringLiteral("&Custom…\t") + QString::fromStdString(m_options.points.name));
-    m_bestAll->setChecked(m_options.best == 0);
-    m_bestN->setChecked(m_options.best > 0);
-    m_bestN->setText(
-        m_options.best > 0 ? QStringLiteral("Best &N…\t%1").arg(m_options.best) : QStringLiteral("Best &N…"));
-    m_byName->setChecked(m_options.by == MatchBy::Name);
-    m_byField->setChecked(m_options.by == MatchBy::Field);
+                                   : QStringLiteral("&Custom…") + mark(filePoints) + QLatin1Char('\t')
+                + QString::fromStdString(options.points.name));
+    const bool blocks = rules && !rules->drops.empty();
+    m_bestAll->setEnabled(!fileBest);
+    m_bestN->setEnabled(!fileBest);
+    m_bestAll->setChecked(options.best == 0 && !blocks);
+    m_bestN->setChecked(options.best > 0 || blocks);
+    m_bestAll->setText(QStringLiteral("&All results") + mark(fileBest && options.best == 0 && !blocks));
+    m_bestN->setText(blocks    ? QStringLiteral("Best &N…") + fromFile + QStringLiteral("\tin blocks")
+            : options.best > 0 ? QStringLiteral("Best &N…") + mark(fileBest) + QStringLiteral("\t%1").arg(options.best)
+                               : QStringLiteral("Best &N…"));
+    m_byName->setEnabled(!fileBy);
+    m_byField->setEnabled(!fileBy);
+    m_byName->setChecked(options.by == MatchBy::Name);
+    m_byField->setChecked(options.by == MatchBy::Field);
+    m_byName->setText(QStringLiteral("&Name") + mark(fileBy && options.by == MatchBy::Name));
+    m_byField->setText(QStringLiteral("&Bracket field") + mark(fileBy && options.by == MatchBy::Field));
     const int races = Shown().racesInSeason;
     const int after = m_shown ? racesAfter(m_options.after, races) : m_options.after;
     m_afterAll->setChecked(after == 0);

@@ -70,7 +70,9 @@ void SeasonStandings::finished(SeasonResult& result)
 {
     m_progress.stop();
     Guarded([&] {
-        if (!result.error.empty()) {
+        if (!result.rulesError.empty()) {
+            showRulesProblem(std::move(result));
+        } else if (!result.error.empty()) {
             if (m_why == Why::Disk) {
                 m_form.SetStatus(this, "Reading the season again: " + ErrorReportText(result.error));
             } else {

@@ -28,7 +28,11 @@ SeasonResult ComputeSeasonRun(SeasonRun& run)
             if (read)
                 season = std::make_shared<const SeasonData>(std::move(*read));
         }
-        if (season && run.history && run.history->Ranks(run.options)) {
+        if (season && !season->rulesError.empty()) {
+            result.rulesError = season->rulesError;
+            if (!run.cancel)
+                result.season = std::move(season);
+        } else if (season && run.history && run.history->Ranks(run.options)) {
             result.standings = run.history->StandingsAfter(run.options.after);
             if (!run.cancel)
                 result.season = std::move(season);

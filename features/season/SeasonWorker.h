@@ -22,6 +22,9 @@ struct SeasonResult {
     SeasonOptions options;
     // Why the folder could not be read; empty when it was.
     std::string error;
+    // What is wrong with the season's rules file, which leaves no standings;
+    // empty when it is right or there is none. `season` is the one read.
+    std::string rulesError;
 };
 
 // One request to the worker: what to compute, and how far it got.

@@ -105,8 +105,11 @@ public:
 
     int PageCount() const { return m_pageCount; }
 
-    void Paint()
+    // Paints pages `first` to `last` (from 1; 0: from the first, to the last).
+    void Paint(int first, int last)
     {
+        m_first = first;
+        m_last = last;
         QPainter painter;
         if (!painter.begin(&m_device))
             throw Exception("The printer could not be started");
@@ -222,12 +225,19 @@ private:
     int run(QPainter* painter)
     {
         int page = 0;
+        // The painter while the page is one asked for; pages outside the
+        // range are laid out all the same, so that each keeps its number.
+        QPainter* on = nullptr;
+        bool painted = false;
         auto newPage = [&] {
-            if (painter && page > 0)
-                m_device.newPage();
             ++page;
-            if (painter)
-                paintTop(*painter, page);
+            on = painter && (m_first <= 0 || page >= m_first) && (m_last <= 0 || page <= m_last) ? painter : nullptr;
+            if (!on)
+                return;
+            if (painted)
+                m_device.newPage();
+            painted = true;
+            paintTop(*on, page);
         };
         const std::size_t rows = m_standings.rows.size();
         const std::size_t blocks = std::max<std::size_t>(1, (rows + m_rowsPerPage - 1) / m_rowsPerPage);
@@ -241,8 +251,8 @@ private:
                 for (std::size_t c = 0; c < m_fixed; ++c)
                     shown.push_back(c);
                 shown.insert(shown.end(), columns.begin(), columns.end());
-                if (painter)
-                    paintTable(*painter, shown, from, to);
+                if (on)
+                    paintTable(*on, shown, from, to);
                 y = m_top + m_rowHeight * static_cast<double>(to - from + 1);
             }
         }
@@ -261,10 +271,10 @@ private:
                 newPage();
                 y = m_top;
             }
-            if (painter) {
-                painter->setFont(font);
-                painter->setPen(Qt::black);
-                painter->drawText(QRectF(indent, y, m_width - indent, height), Qt::TextWordWrap | Qt::AlignLeft, text);
+            if (on) {
+                on->setFont(font);
+                on->setPen(Qt::black);
+                on->drawText(QRectF(indent, y, m_width - indent, height), Qt::TextWordWrap | Qt::AlignLeft, text);
             }
             y += height;
         };
@@ -294,10 +304,10 @@ private:
                 newPage();
                 y = m_top;
             }
-            if (painter) {
-                painter->save();
-                m_chart(*painter, QRectF((m_width - width) / 2, y, width, height));
-                painter->restore();
+            if (on) {
+                on->save();
+                m_chart(*on, QRectF((m_width - width) / 2, y, width, height));
+                on->restore();
             }
         }
         return page;
@@ -399,15 +409,16 @@ private:
     double m_width = 0, m_height = 0, m_top = 0;
     std::size_t m_rowsPerPage = 1;
     int m_pageCount = 1;
+    int m_first = 0, m_last = 0;
 };
 
 } // namespace
 
-int PrintStandings(
-    QPagedPaintDevice& device, const Standings& standings, const StandingsChartPainter& chart, double chartAspect)
+int PrintStandings(QPagedPaintDevice& device, const Standings& standings, const StandingsChartPainter& chart,
+    double chartAspect, int first, int last)
 {
     Pages pages(device, standings, chart, chartAspect);
-    pages.Paint();
+    pages.Paint(first, last);
     return pages.PageCount();
 }
 

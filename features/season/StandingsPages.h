@@ -23,10 +23,11 @@ class QRectF;
 using StandingsChartPainter = std::function<void(QPainter& painter, const QRectF& area)>;
 
 // Lays the standings out on `device` (its orientation is set here; it must
-// not be painted on yet) and paints every page. Returns the number of pages.
+// not be painted on yet) and paints pages `first` to `last` (from 1; 0: from
+// the first, to the last), numbered of the whole. Returns the number of pages.
 // Throws Exception when the device can't be painted on.
 int PrintStandings(QPagedPaintDevice& device, const Standings& standings, const StandingsChartPainter& chart = {},
-    double chartAspect = 0.5);
+    double chartAspect = 0.5, int first = 0, int last = 0);
 
 // The same pages as a PDF document on the reader's paper size, its text
 // layer mended as the results' export mends it, so that every name reads

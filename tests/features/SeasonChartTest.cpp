@@ -387,9 +387,9 @@ TEST_F(SeasonChartTest, TheWheelOverTheLegendScrollsItAndLeavesTheTableAlone)
     StartWindow(tmp.Path("big"));
     ShowStandings();
     // The form hands the wheel to the focused control: the table.
-    View().setFocus();
+    standings->Table().setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(View().hasFocus());
+    ASSERT_TRUE(standings->Table().hasFocus());
     QListWidget& legend = pane->Legend();
     ASSERT_EQ(legend.count(), 40);
     ASSERT_GT(legend.verticalScrollBar()->maximum(), 0);
@@ -642,20 +642,31 @@ TEST_F(SeasonChartTest, ExportAddsTheChartShownAfterTheTable)
     EXPECT_LT(text.indexOf("</svg>"), text.indexOf("</body>"));
     EXPECT_EQ(text.indexOf("<?xml"), -1);
 
-    // The PDF: the table's page, then the chart's own with its summary.
+    // The PDF: the table, then the chart drawn below it (its lines are
+    // pictures, not text): the lower half of the page holds the chart's ink.
     const std::string pdf = tmp.Path("standings.pdf");
     ASSERT_TRUE(exporter->Export({pdf, ResultsExport::Format::Pdf}));
     const ProcessOutcome read = RunProcess(QStringLiteral("pdftotext"),
         {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QString::fromStdString(pdf),
             QStringLiteral("-")});
     ASSERT_EQ(read.exitCode, 0) << read.err;
-    QStringList pages = QString::fromUtf8(read.out).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    while (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.pop_back();
-    ASSERT_EQ(pages.size(), 2) << read.out;
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("Page 1 of 2")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 2 of 2")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("Points after 3 races"))) << pages[1].toStdString();
+    const QString pdfText = QString::fromUtf8(read.out);
+    EXPECT_TRUE(pdfText.contains(QStringLiteral("Page 1 of 1"))) << read.out;
+    EXPECT_TRUE(pdfText.contains(QStringLiteral("Bob"))) << read.out;
+    const QString image = QString::fromStdString(tmp.Path("page"));
+    const ProcessOutcome drawn = RunProcess(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            QString::fromStdString(pdf), image});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    const QImage picture(image + QStringLiteral(".png"));
+    ASSERT_FALSE(picture.isNull());
+    int coloured = 0;
+    for (int y = picture.height() / 2; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+        }
+    EXPECT_GT(coloured, 20) << "no chart lines below the table";
 
     // Hidden, the chart is not exported.
     pane->ShowAction()->trigger();

@@ -30,8 +30,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -303,6 +305,54 @@ TEST_F(SeasonStandingsTest, RapidOptionChangesAndStepsShowOnlyTheLast)
     EXPECT_EQ(lastOptions.points.name, "indycar");
     EXPECT_EQ(TableText(), Expected(options));
     EXPECT_EQ(WorkerThreads(), 1);
+}
+
+// The season's rules file: its rules line above the table and its notes
+// below, the options it sets shown as its own and not offered. Edited in
+// place into a bad file, its message stands in the table's place and in the
+// status bar until it is mended.
+TEST_F(SeasonStandingsTest, TheRulesFileIsShownAndItsEditsFollowed)
+{
+    Season();
+    const std::string rules = tmp.MakeFile("season/season.toml",
+        "title = \"Club Cup\"\npoints = \"linear\"\n[[adjust]]\nwho = \"Cy\"\npoints = -1\nreason = \"late\"\n");
+    StartWindow();
+    ShowWithKeys();
+    auto* rulesLine = Form1->findChild<QLabel*>(QStringLiteral("StandingsRules"));
+    auto* notes = Form1->findChild<QPlainTextEdit*>(QStringLiteral("StandingsNotes"));
+    auto* problem = Form1->findChild<QLabel*>(QStringLiteral("StandingsProblem"));
+    ASSERT_TRUE(rulesLine && notes && problem);
+    EXPECT_TRUE(Form1->QelLabel1->Caption().startsWith(QStringLiteral("Club Cup")));
+    EXPECT_TRUE(rulesLine->isVisible());
+    EXPECT_EQ(rulesLine->text().toStdString(), standings->Shown().rules);
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_TRUE(notes->toPlainText().contains(QStringLiteral("late"))) << notes->toPlainText().toStdString();
+    EXPECT_TRUE(standings->Table().isVisible());
+    std::vector<QAction*> marked;
+    for (QAction* action : Form1->findChildren<QAction*>())
+        if (action->text().contains(QStringLiteral("(season.toml)")))
+            marked.push_back(action);
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_TRUE(marked[0]->isChecked());
+    EXPECT_FALSE(marked[0]->isEnabled());
+    EXPECT_TRUE(marked[0]->text().startsWith(QStringLiteral("&linear"))) << marked[0]->text().toStdString();
+
+    // A syntax error, written in place.
+    const int before = shown;
+    std::ofstream(rules, std::ios::trunc | std::ios::binary) << "points = [\n";
+    ASSERT_TRUE(WaitFor([&] { return problem->isVisible(); }));
+    EXPECT_TRUE(problem->text().startsWith(QStringLiteral("season.toml:"))) << problem->text().toStdString();
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), problem->text().toStdString());
+    EXPECT_FALSE(standings->Table().isVisible());
+    EXPECT_FALSE(rulesLine->isVisible());
+
+    // Mended: the table is back, under the file's rules.
+    std::ofstream(rules, std::ios::trunc | std::ios::binary) << "points = \"f1\"\n";
+    ASSERT_TRUE(WaitFor([&] { return standings->Table().isVisible(); }));
+    EXPECT_GT(shown, before);
+    EXPECT_FALSE(problem->isVisible());
+    EXPECT_FALSE(notes->isVisible());
+    EXPECT_EQ(standings->Shown().rows[0].points, WholePoints(68));
 }
 
 TEST_F(SeasonStandingsTest, ChangesOnDiskUpdateThemKeepingThePlaceAndNeverShowTheFileBefore)
@@ -710,8 +760,8 @@ TEST_F(SeasonStandingsTest, ACompetitorsSeasonHasItsNumbers)
     ASSERT_TRUE(cy);
     EXPECT_EQ(ToUtf8(cy->name), "Cy");
     EXPECT_EQ(cy->position, 3);
-    EXPECT_EQ(cy->points, 18);
-    EXPECT_EQ(cy->behindLeader, table.rows[0].points - 18);
+    EXPECT_EQ(FormatPoints(cy->points), "18");
+    EXPECT_EQ(cy->behindLeader, table.rows[0].points - cy->points);
     EXPECT_EQ(cy->best, 2);
     EXPECT_EQ(cy->worst, 2);
     ASSERT_EQ(cy->races.size(), 3u);
@@ -738,7 +788,9 @@ TEST_F(SeasonStandingsTest, ExportSavesTheStandingsBesideTheSeason)
     QFile saved(QString::fromStdString(target.path));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const std::string html = saved.readAll().toStdString();
-    EXPECT_NE(html.find("season standings"), std::string::npos);
+    // The table itself, not the view's text.
+    EXPECT_NE(html.find("<table>"), std::string::npos);
+    EXPECT_NE(html.find("<th scope=\"col\" class=\"race\" title=\"r1.csv\">r1</th>"), std::string::npos);
     EXPECT_LT(html.find("Bob"), html.find("Ann"));
     EXPECT_NE(html.find("Bob"), std::string::npos);
 

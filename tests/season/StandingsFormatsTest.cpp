@@ -317,9 +317,9 @@ TEST(StandingsHtmlOutput, MaxAndContentionWhenTheSeasonPlansItsRaces)
 {
     Standings standings = smallSeason();
     EXPECT_EQ(readHtml(StandingsHtml(standings)).heads.size(), 11u); // no Max column without a plan
-    standings.rows[0].max = 100;
+    standings.rows[0].max = WholePoints(100);
     standings.rows[0].contention = Contention::In;
-    standings.rows[3].max = 40;
+    standings.rows[3].max = WholePoints(40);
     standings.rows[3].contention = Contention::Out;
     const HtmlTable table = readHtml(StandingsHtml(standings));
     ASSERT_EQ(table.heads.size(), 12u);
