@@ -467,6 +467,9 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
     for (std::size_t e = 0; e < rules.entrants.size(); ++e) {
         if (entrantKeys[e] == kNoText)
             plan->notes.push_back("Not matched: [[entrant]] who " + quoted(rules.entrants[e].who));
+        else if (const std::optional<RaceRef>& from = rules.entrants[e].from;
+                 from && from->number == 0 && !raceOf(*from))
+            plan->notes.push_back("Not matched: [[entrant]] from " + quoted(from->name));
     }
     return plan;
 }

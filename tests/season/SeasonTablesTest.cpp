@@ -162,6 +162,11 @@ TEST(ClassTable, AClassChangeMidSeasonScoresInEachForItsRaces)
     const Standings pro = ruled(season, toml, tableOf("class:Pro"));
     EXPECT_EQ(table(pro), (std::vector<std::pair<std::string, Points>> {{"1 bea", P(50)}, {"2 ada", P(18)}}));
     EXPECT_EQ(rowOf(pro, "ada").results[0], std::nullopt);
+    // An entry from a race the folder does not have never holds, and says so.
+    const Standings later
+        = ruled(season, toml + "[[entrant]]\nwho = \"Bea\"\nclass = \"Am\"\nfrom = \"r9\"\n", tableOf("class:Pro"));
+    EXPECT_EQ(rowOf(later, "bea").points, P(50));
+    EXPECT_EQ(later.notes, std::vector<std::string> {"Not matched: [[entrant]] from \u201Cr9\u201D"});
 }
 
 TEST(ClassTable, LinearCountsTheClassesRecords)
