@@ -34,11 +34,15 @@ public:
     };
 
     // The history of `season` under `rules` (its `after` is not used), with
-    // the season's own rules file, when it has one, overriding `rules`. Null
-    // when `cancel` was set while it ran: it is polled between races and
-    // within ranking a large race. Throws EOutOfResources, saying so, when
-    // competitors times races pass kSeasonMostCells, and EConvertError with
-    // the file's message when the season's rules file is bad.
+    // the season's own rules file, when it has one, overriding `rules`, of
+    // the table `rules.table` names: the competitors', the teams' (ranked
+    // from the competitors' counted results) or a class's (its records
+    // re-ranked by class place). Null when `cancel` was set while it ran: it
+    // is polled between races and within ranking a large race. Throws
+    // EOutOfResources, saying so, when competitors times races pass
+    // kSeasonMostCells, and EConvertError with the file's message when the
+    // season's rules file is bad, or saying so when the season has no such
+    // table (see SeasonTableProblem).
     static std::shared_ptr<const StandingsHistory> Compute(
         const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel = nullptr);
 
@@ -49,8 +53,8 @@ public:
     const std::string& KeyOf(std::uint32_t competitor) const;
     const SeasonOptions& Rules() const { return m_rules; }
     // True when `options` rank as these rules do (the season's file applied
-    // to them), whatever race they stop after: their table after any race is
-    // then a look-up here.
+    // to them) and choose this table, whatever race they stop after: their
+    // table after any race is then a look-up here.
     bool Ranks(const SeasonOptions& options) const;
 
     // The standings after the first `races` races; 0 or more than there are: all.
