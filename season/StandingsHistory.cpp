@@ -496,7 +496,8 @@ Points StandingsHistory::mostOf(std::size_t race) const
         = known && plan->schemeOf[race] != 0 ? plan->schemes[plan->schemeOf[race]] : m_rules.points;
     const Points weight = plan && race < plan->weightOf.size() ? plan->weightOf[race] : kPointsScale;
     if (m_teamCount >= 0) {
-        // A team's most: the scheme's `count` highest values (a linear race: its winners' one point per starter).
+        // A team's most: the scheme's `count` highest values; in a linear race,
+        // the places from the first with everyone of the season starting.
         std::vector<Points> values;
         if (scheme.linear) {
             const std::size_t scoring = m_teamCount > 0
