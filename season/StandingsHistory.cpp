@@ -460,7 +460,8 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
     for (std::size_t a = 0; a < plan->adjustments.size(); ++a) {
         const Adjustment& adjustment = rules.adjustments[a];
         if (adjustmentKeys[a] == kNoText)
-            plan->notes.push_back("Not matched: [[adjust]] who " + quoted(adjustment.who));
+            plan->notes.push_back(std::string("Not matched: [[adjust]] ") + (adjustment.team.empty() ? "who " : "team ")
+                + quoted(adjustment.who));
         else if (adjustment.race && !plan->adjustments[a].race)
             plan->notes.push_back("Not matched: [[adjust]] race " + quoted(adjustment.race->name));
     }
@@ -1048,11 +1049,13 @@ std::shared_ptr<StandingsHistory> StandingsHistory::teams(
     SeasonData teams;
     teams.folder = season.folder;
     teams.leftOut = season.leftOut;
+    // The rules as the team table reads them: a team's [[adjust]] entries
+    // adjust it as a competitor's adjust them; entries of competitors do not.
     auto teamRules = std::make_shared<SeasonRules>(seasonRules);
     teamRules->entrants.clear();
     std::erase_if(teamRules->adjustments, [](const Adjustment& a) { return a.team.empty(); });
     for (Adjustment& adjustment : teamRules->adjustments)
-        adjustment.who = std::move(adjustment.team);
+        adjustment.who = adjustment.team;
     teams.rules = teamRules;
     std::vector<std::vector<TeamResult>> results(season.races.size());
 

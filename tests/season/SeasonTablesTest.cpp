@@ -108,7 +108,7 @@ TEST(TeamTable, AdjustmentsOfTeamsAndOfTheirCompetitors)
     EXPECT_EQ(rowOf(teams, "blue").results[1]->points, P(26));
     EXPECT_EQ(teams.notes,
         (std::vector<std::string> {
-            "red: -5 in r1 (pit lane)", "Blue: +2.5", "Not matched: [[adjust]] who \u201CGreen\u201D"}));
+            "red: -5 in r1 (pit lane)", "Blue: +2.5", "Not matched: [[adjust]] team \u201CGreen\u201D"}));
     const Standings competitors = ruled(season, toml);
     EXPECT_EQ(table(competitors), (std::vector<std::pair<std::string, Points>> {{"1 bea", P(44)}, {"2 ada", P(25)}}));
     EXPECT_EQ(competitors.notes, std::vector<std::string> {"Bea: +1 in r2"});
