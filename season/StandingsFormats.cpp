@@ -591,7 +591,8 @@ std::string ContentionWord(Contention contention)
 std::string StandingsStatus(const Standings& standings)
 {
     std::string text = plural(static_cast<std::size_t>(standings.racesInSeason), "race", "races") + ", "
-        + plural(standings.rows.size(), "competitor", "competitors");
+        + (standings.options.table == kTeamsTable ? plural(standings.rows.size(), "team", "teams")
+                                                  : plural(standings.rows.size(), "competitor", "competitors"));
     if (!standings.leftOut.empty())
         text += "; " + plural(standings.leftOut.size(), "file", "files") + " left out";
     return text;

@@ -46,6 +46,7 @@ TEST_P(TeamSource, ATeamChangeMovesNoPointsAlreadyScored)
     EXPECT_EQ(teams.rows[0].members, (std::vector<std::u32string> {U"Ada", U"Bea", U"Cy"}));
     EXPECT_EQ(teams.rows[1].members, std::vector<std::u32string> {U"Cy"});
     EXPECT_EQ(StandingsCaption(teams), "2026 season: teams after 3 of 3 races");
+    EXPECT_EQ(StandingsStatus(teams), "3 races, 2 teams");
     // Cy keeps every point in the competitors' table.
     EXPECT_EQ(rowOf(ruled(c.season, c.toml), "cy").points, P(65));
 }
