@@ -8,13 +8,16 @@
 // a table whose order, shared positions or totals break the rules; starts
 // that do not add up to the races' competitors; a maximum below the total;
 // JSON that does not parse, names other rows or loses ties; output that is
-// no UTF-8; an order of names that is not strict.
+// no UTF-8; an order of names that is not strict. The team table and each
+// class's table (when the rules set them) are checked the same way, with F1
+// and linear points.
 
 #include "fuzz/support/Require.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RichEditDocument.h"
 #include "platform/core/Unicode.h"
 #include "results/RenderFormats.h"
+#include "season/SeasonTables.h"
 #include "season/StandingsFormats.h"
 
 #include <QJsonArray>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -150,6 +154,37 @@ void checkJson(const Standings& s)
     require(ties.size() == static_cast<qsizetype>(s.ties.size()));
 }
 
+// The season's other tables: each keeps the rules of a table, a class's rows
+// are competitors with no more starts than in their own table, and a team
+// that raced has members.
+void checkTables(const SeasonData& season, const SeasonOptions& options, const Standings& competitors)
+{
+    std::map<std::string, const StandingsRow*> rowOf;
+    for (const StandingsRow& row : competitors.rows)
+        rowOf[row.key] = &row;
+    for (const SeasonTable& table : SeasonTables(season, options)) {
+        if (table.id == kCompetitorsTable)
+            continue;
+        requireUtf8(table.label);
+        SeasonOptions chosen = options;
+        chosen.table = table.id;
+        const Standings standings = ComputeStandings(season, chosen);
+        require(standings.options.table == table.id && !standings.tableName.empty());
+        checkStandings(season, chosen, standings);
+        checkJson(standings);
+        requireUtf8(StandingsCaption(standings));
+        for (const StandingsRow& row : standings.rows) {
+            if (table.id == kTeamsTable) {
+                // Whoever raced for it scored for it, among the season's competitors.
+                require(row.members.size() <= competitors.rows.size() && (row.starts == 0) == row.members.empty());
+                continue;
+            }
+            const auto it = rowOf.find(row.key);
+            require(it != rowOf.end() && row.starts <= it->second->starts && row.members.empty());
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -199,6 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     options.after = std::max(after, 0);
                     const Standings standings = ComputeStandings(*season, options);
                     checkStandings(*season, options, standings);
+                    if (scheme != "f1" && scheme != "linear")
+                        continue;
+                    checkTables(*season, options, standings);
                     if (scheme != "f1" || best != 0)
                         continue;
                     checkJson(standings);

@@ -97,16 +97,33 @@ PointsScheme scheme(const toml::node& node)
     return result;
 }
 
-RaceRef raceRef(const toml::node& node)
+RaceRef raceRef(const toml::node& node, std::string_view key = "race")
 {
     if (node.is_integer())
-        return RaceRef {{}, wholeNumber(node, "race", 1, kRulesMostRaces)};
+        return RaceRef {{}, wholeNumber(node, key, 1, kRulesMostRaces)};
     if (!node.is_string())
-        fault(node.source(), "race must be a race's file name in quotes or a race number");
-    RaceRef ref {text(node, "race"), 0};
+        fault(node.source(), std::string(key) + " must be a race's file name in quotes or a race number");
+    RaceRef ref {text(node, key), 0};
     if (ref.name.empty())
-        fault(node.source(), "race must not be empty");
+        fault(node.source(), std::string(key) + " must not be empty");
     return ref;
+}
+
+// A [section] such as [teams].
+const toml::table& section(const toml::node& node, std::string_view key)
+{
+    const auto* table = node.as_table();
+    if (!table)
+        fault(node.source(), std::string(key) + " must be written as a [" + std::string(key) + "] section");
+    return *table;
+}
+
+GroupFrom groupFrom(const toml::node& node)
+{
+    const std::string from = text(node, "from");
+    if (from != "field" && from != "entrants")
+        fault(node.source(), "from must be \"field\" or \"entrants\"");
+    return from == "field" ? GroupFrom::Field : GroupFrom::Entrants;
 }
 
 // "3", "1-7", "1,3,5-7": race numbers, ascending, each once.
@@ -239,6 +256,8 @@ SeasonRules rulesOf(const toml::table& root)
                 keys(table, " in [[adjust]]", [&](std::string_view k, const toml::node& v) {
                     if (k == "who") {
                         adjustment.who = text(v, k);
+                    } else if (k == "team") {
+                        adjustment.team = text(v, k);
                     } else if (k == "race") {
                         adjustment.race = raceRef(v);
                     } else if (k == "points") {
@@ -255,8 +274,10 @@ SeasonRules rulesOf(const toml::table& root)
                     }
                     return true;
                 });
-                if (adjustment.who.empty())
-                    fault(table.source(), "[[adjust]] needs who");
+                if (adjustment.who.empty() == adjustment.team.empty())
+                    fault(table.source(), "[[adjust]] needs either who or team");
+                if (adjustment.disqualified && !adjustment.team.empty())
+                    fault(table.source(), "a team cannot be disqualified: disqualify its competitor");
                 if (adjustment.disqualified && !adjustment.race)
                     fault(table.source(), "a disqualification needs the race");
                 rules.adjustments.push_back(std::move(adjustment));
@@ -270,6 +291,12 @@ SeasonRules rulesOf(const toml::table& root)
                         entrant.who = text(v, k);
                     else if (k == "name")
                         entrant.name = FromUtf8(text(v, k));
+                    else if (k == "team")
+                        entrant.team = text(v, k);
+                    else if (k == "class")
+                        entrant.group = text(v, k);
+                    else if (k == "from")
+                        entrant.from = raceRef(v, k);
                     else
                         return false;
                     return true;
@@ -278,6 +305,27 @@ SeasonRules rulesOf(const toml::table& root)
                     fault(table.source(), "[[entrant]] needs who");
                 rules.entrants.push_back(std::move(entrant));
             }
+        } else if (key == "teams") {
+            TeamRules teams;
+            keys(section(value, key), " in [teams]", [&](std::string_view k, const toml::node& v) {
+                if (k == "from")
+                    teams.from = groupFrom(v);
+                else if (k == "count")
+                    teams.count = wholeNumber(v, k, 0, kRulesMostCount);
+                else
+                    return false;
+                return true;
+            });
+            rules.teams = teams;
+        } else if (key == "classes") {
+            GroupFrom from = GroupFrom::Field;
+            keys(section(value, key), " in [classes]", [&](std::string_view k, const toml::node& v) {
+                if (k != "from")
+                    return false;
+                from = groupFrom(v);
+                return true;
+            });
+            rules.classes = from;
         } else {
             return false;
         }

@@ -21,6 +21,7 @@ inline constexpr std::size_t kRulesMostEntries = 1000; // [[race]], [[adjust]], 
 inline constexpr int kRulesMostPoints = 1'000'000; // a points value, an adjustment
 inline constexpr int kRulesMostWeight = 100;
 inline constexpr int kRulesMostRaces = 100'000; // a race number, `planned`, `best`
+inline constexpr int kRulesMostCount = 1000; // a team's results counted in a race
 
 // A race as the file names it: by its file's name without ".csv", or by its
 // number in season order (from 1).
@@ -36,7 +37,8 @@ struct RaceRule {
 };
 
 struct Adjustment {
-    std::string who; // UTF-8, as written
+    std::string who; // UTF-8, as written; empty for a team's
+    std::string team; // a team's adjustment: its name as written; empty for a competitor's
     std::optional<RaceRef> race; // none: the season's total
     Points points = 0;
     bool disqualified = false;
@@ -45,7 +47,20 @@ struct Adjustment {
 
 struct Entrant {
     std::string who;
-    std::u32string name; // the shown name, with markup
+    std::u32string name; // the shown name, with markup; empty: the last race's
+    std::string team, group; // the team and class, as written; empty: none given
+    std::optional<RaceRef> from; // the entry holds from this race on; none: from the first
+};
+
+// Where a record's team or class comes from.
+enum class GroupFrom {
+    Field, // the record's bracket field
+    Entrants, // the [[entrant]] entry in force for the record's competitor
+};
+
+struct TeamRules {
+    GroupFrom from = GroupFrom::Field;
+    int count = 0; // a team's best `count` results of each race score; 0: all of them
 };
 
 struct SeasonRules {
@@ -58,6 +73,8 @@ struct SeasonRules {
     std::vector<RaceRule> races;
     std::vector<Adjustment> adjustments;
     std::vector<Entrant> entrants;
+    std::optional<TeamRules> teams;
+    std::optional<GroupFrom> classes;
 };
 
 // The rules of `text`, or one message: "<name>:LINE:COL: what is wrong".

@@ -62,6 +62,8 @@ struct SeasonOptions {
     // Set by a season's rules file only:
     std::vector<DropBlock> drops; // races in no block always count
     int planned = 0; // races planned in the season; 0: not known (no contention)
+    // The table: "competitors" (or empty), "teams" or "class:NAME" (see SeasonTables.h).
+    std::string table;
 };
 
 struct RaceResult {
@@ -157,6 +159,8 @@ struct StandingsRow {
     Points adjustment = 0; // the season's adjustments of this row, not tied to a race, in `points`
     std::optional<Points> max; // the most it can still reach, when the races planned are known
     Contention contention = Contention::Unknown;
+    // A team's competitors who scored for it, by their points for it, most first (plain names).
+    std::vector<std::u32string> members;
 };
 
 struct RaceSummary {
@@ -188,6 +192,8 @@ struct Standings {
     std::string folder;
     // The season's own name from its rules; empty: the caption says "<folder> season".
     std::string title;
+    // The table's name in the caption: "teams", "class Am"; empty for the competitors'.
+    std::string tableName;
     // The rules in force in words, one line, e.g. "F1 points · best 6 · 16 races
     // planned"; empty when the season has no rules of its own. Shown under the
     // caption and in every export and print.

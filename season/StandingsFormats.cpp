@@ -8,6 +8,7 @@
 #include "results/RenderFormats.h"
 #include "results/ResultsDisplay.h"
 #include "season/ChartData.h"
+#include "season/SeasonTables.h"
 
 #include <algorithm>
 #include <charconv>
@@ -382,6 +383,11 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
     const SeasonOptions& rules = standings.options;
     out += "{\"title\": ";
     text(standings.title);
+    // Another table than the competitors' says which.
+    if (!standings.options.table.empty() && standings.options.table != kCompetitorsTable) {
+        out += ", \"table\": ";
+        AppendJsonString(out, standings.options.table);
+    }
     out += ",\n \"rules\": {\"points\": ";
     AppendJsonString(out, rules.points.name);
     out += ", \"best\": ";
@@ -483,6 +489,15 @@ void WriteStandingsJson(const Standings& standings, const std::function<void(std
         optional(row.best);
         out += ", \"previous\": ";
         optional(row.previous);
+        if (standings.options.table == kTeamsTable) {
+            out += ", \"members\": [";
+            for (std::size_t m = 0; m < row.members.size(); ++m) {
+                if (m)
+                    out += ", ";
+                AppendJsonString(out, row.members[m]);
+            }
+            out += ']';
+        }
         out += ", \"results\": [";
         bool first = true;
         for (const std::optional<RaceResult>& result : row.results) {
@@ -765,7 +780,9 @@ std::string StandingsCaption(const Standings& standings)
         return season + "no races";
     // With the races planned known, "of" counts them.
     const int of = std::max(standings.racesInSeason, standings.options.planned);
-    return season + "standings after " + std::to_string(standings.races.size()) + " of "
+    const std::string table
+        = standings.tableName.empty() ? "standings" : Utf8Text(standings.tableName, Controls::Shown);
+    return season + table + " after " + std::to_string(standings.races.size()) + " of "
         + plural(static_cast<std::size_t>(of), "race", "races");
 }
 
@@ -787,7 +804,8 @@ std::string ContentionWord(Contention contention)
 std::string StandingsStatus(const Standings& standings)
 {
     std::string text = plural(static_cast<std::size_t>(standings.racesInSeason), "race", "races") + ", "
-        + plural(standings.rows.size(), "competitor", "competitors");
+        + (standings.options.table == kTeamsTable ? plural(standings.rows.size(), "team", "teams")
+                                                  : plural(standings.rows.size(), "competitor", "competitors"));
     if (!standings.leftOut.empty())
         text += "; " + plural(standings.leftOut.size(), "file", "files") + " left out";
     return text;

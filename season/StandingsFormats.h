@@ -53,5 +53,5 @@ std::string StandingsChangeCell(const StandingsRow& row, bool afterFirstRace);
 std::string StandingsCaption(const Standings& standings);
 // "champion", "in", "out"; empty when not known
 std::string ContentionWord(Contention contention);
-// "12 races, 48 competitors; 1 file left out"
+// "12 races, 48 competitors; 1 file left out" ("8 teams" for the team table)
 std::string StandingsStatus(const Standings& standings);

@@ -7,10 +7,12 @@
 #include "season/ChartData.h"
 #include "season/CompetitorKey.h"
 #include "season/SeasonRules.h"
+#include "season/SeasonTables.h"
 
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -458,13 +460,17 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
     for (std::size_t a = 0; a < plan->adjustments.size(); ++a) {
         const Adjustment& adjustment = rules.adjustments[a];
         if (adjustmentKeys[a] == kNoText)
-            plan->notes.push_back("Not matched: [[adjust]] who " + quoted(adjustment.who));
+            plan->notes.push_back(std::string("Not matched: [[adjust]] ") + (adjustment.team.empty() ? "who " : "team ")
+                + quoted(adjustment.who));
         else if (adjustment.race && !plan->adjustments[a].race)
             plan->notes.push_back("Not matched: [[adjust]] race " + quoted(adjustment.race->name));
     }
     for (std::size_t e = 0; e < rules.entrants.size(); ++e) {
         if (entrantKeys[e] == kNoText)
             plan->notes.push_back("Not matched: [[entrant]] who " + quoted(rules.entrants[e].who));
+        else if (const std::optional<RaceRef>& from = rules.entrants[e].from;
+                 from && from->number == 0 && !raceOf(*from))
+            plan->notes.push_back("Not matched: [[entrant]] from " + quoted(from->name));
     }
     return plan;
 }
@@ -490,6 +496,27 @@ Points StandingsHistory::mostOf(std::size_t race) const
     const PointsScheme& scheme
         = known && plan->schemeOf[race] != 0 ? plan->schemes[plan->schemeOf[race]] : m_rules.points;
     const Points weight = plan && race < plan->weightOf.size() ? plan->weightOf[race] : kPointsScale;
+    if (m_teamCount >= 0) {
+        // A team's most: the scheme's `count` highest values; in a linear race,
+        // the places from the first with everyone of the season starting.
+        std::vector<Points> values;
+        if (scheme.linear) {
+            const std::size_t scoring = m_teamCount > 0
+                ? std::min(m_seasonCompetitors, static_cast<std::size_t>(m_teamCount))
+                : m_seasonCompetitors;
+            for (std::size_t i = 0; i < scoring; ++i)
+                values.push_back(static_cast<Points>(m_seasonCompetitors - i));
+        } else {
+            values.assign(scheme.points.begin(), scheme.points.end());
+            std::sort(values.begin(), values.end(), std::greater<>());
+            if (m_teamCount > 0 && values.size() > static_cast<std::size_t>(m_teamCount))
+                values.resize(static_cast<std::size_t>(m_teamCount));
+        }
+        Points most = 0;
+        for (const Points value : values)
+            most += value;
+        return most * weight;
+    }
     // A linear race gives its winner one point per starter: at most everyone of the season.
     const Points top = scheme.linear ? static_cast<Points>(Competitors())
         : scheme.points.empty()      ? 0
@@ -497,15 +524,14 @@ Points StandingsHistory::mostOf(std::size_t race) const
     return top * weight;
 }
 
-std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
-    const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel)
+std::shared_ptr<StandingsHistory> StandingsHistory::rank(const SeasonData& season, const SeasonOptions& rules,
+    const std::shared_ptr<const SeasonRules>& seasonRules, std::vector<std::vector<TeamResult>>* teamResults,
+    const std::atomic<bool>* cancel)
 {
     std::shared_ptr<StandingsHistory> history(new StandingsHistory);
     StandingsHistory& h = *history;
-    if (!season.rulesError.empty())
-        throw EConvertError(season.rulesError);
-    h.m_rules = season.rules ? WithRules(rules, *season.rules) : rules;
-    h.m_seasonRules = season.rules;
+    h.m_rules = seasonRules ? WithRules(rules, *seasonRules) : rules;
+    h.m_seasonRules = seasonRules;
     h.m_folder = season.folder;
     h.m_leftOut = season.leftOut;
     h.m_texts = season.texts;
@@ -540,8 +566,8 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
     }
     const std::size_t competitors = h.m_keys.size();
     std::shared_ptr<Plan> plan;
-    if (season.rules) {
-        plan = makePlan(season, *season.rules, h.m_rules, competitorOf, competitors);
+    if (seasonRules) {
+        plan = makePlan(season, *seasonRules, h.m_rules, competitorOf, competitors);
         h.m_plan = plan;
         // A race not started that an adjustment scores in is a result of its own.
         for (const std::vector<Plan::RaceEntry>& entries : plan->raceEntries) {
@@ -558,6 +584,8 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
     for (std::size_t c = 0; c < competitors; ++c)
         h.m_startsBegin[c + 1] = h.m_startsBegin[c] + startCount[c];
     h.m_starts.resize(h.m_startsBegin.back());
+    if (teamResults)
+        h.m_teamStarts.resize(h.m_starts.size());
     h.m_cells.reserve(static_cast<std::size_t>(cells));
     h.m_cellsBegin.reserve(season.races.size() + 1);
     h.m_summaries.reserve(season.races.size());
@@ -599,7 +627,8 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
         RaceSummary summary {race.file, 0, 0};
         movers.clear();
         raceStarts.clear();
-        for (const SeasonRecord& record : race.records) {
+        for (std::size_t i = 0; i < race.records.size(); ++i) {
+            const SeasonRecord& record = race.records[i];
             const std::uint32_t key = keyOf(record);
             if (key == kNoText) {
                 ++summary.skipped;
@@ -621,6 +650,8 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             start.name = record.name;
             start.field = record.field;
             start.time = record.time;
+            if (teamResults)
+                h.m_teamStarts[s] = std::move((*teamResults)[r][i]);
         }
         summary.competitors = static_cast<int>(movers.size());
         const std::vector<Plan::RaceEntry>* entries
@@ -658,19 +689,25 @@ std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
             } else {
                 tally.total += start.points;
             }
-            if (start.place > 0)
+            if (teamResults) {
+                for (const int place : h.m_teamStarts[s].places)
+                    addPlace(tally.places, place);
+            } else if (start.place > 0) {
                 addPlace(tally.places, start.place);
+            }
         };
         // The race's starts and their competitors, one for one (the movers are sorted below).
         if (!entries) {
             for (std::size_t i = 0; i < raceStarts.size(); ++i) {
                 const std::uint32_t s = raceStarts[i];
-                h.m_starts[s].points = h.pointsOf(r, h.m_starts[s].place, summary.competitors);
+                h.m_starts[s].points
+                    = teamResults ? h.m_teamStarts[s].points : h.pointsOf(r, h.m_starts[s].place, summary.competitors);
                 tally(s, movers[i]);
             }
         } else {
             for (const std::uint32_t s : raceStarts)
-                h.m_starts[s].points = h.pointsOf(r, h.m_starts[s].place, summary.competitors);
+                h.m_starts[s].points
+                    = teamResults ? h.m_teamStarts[s].points : h.pointsOf(r, h.m_starts[s].place, summary.competitors);
             // Adjustments tied to the race join its result; one not started gets a result of its own.
             for (const Plan::RaceEntry& entry : *entries) {
                 const std::uint32_t c = entry.competitor;
@@ -738,13 +775,8 @@ std::span<const StandingsHistory::Start> StandingsHistory::startsOf(std::uint32_
 std::string StandingsHistory::tieText(
     const StandingsRow& ahead, std::uint32_t a, const StandingsRow& behind, std::uint32_t b, std::size_t races) const
 {
-    Places placesA, placesB;
-    for (const Start& s : startsOf(a, races))
-        if (s.place > 0)
-            addPlace(placesA, s.place);
-    for (const Start& s : startsOf(b, races))
-        if (s.place > 0)
-            addPlace(placesB, s.place);
+    const Places placesA = placesOf(a, races);
+    const Places placesB = placesOf(b, races);
     const std::string nameA = ToUtf8(ahead.name);
     const std::string nameB = ToUtf8(behind.name);
     const std::string both = "both " + PointsWithUnit(ahead.points);
@@ -761,7 +793,8 @@ bool StandingsHistory::Ranks(const SeasonOptions& given) const
     const SeasonOptions options = m_seasonRules ? WithRules(given, *m_seasonRules) : given;
     return options.points.name == m_rules.points.name && options.points.points == m_rules.points.points
         && options.points.linear == m_rules.points.linear && options.best == m_rules.best && options.by == m_rules.by
-        && options.drops == m_rules.drops && options.planned == m_rules.planned;
+        && options.drops == m_rules.drops && options.planned == m_rules.planned
+        && (options.table == kCompetitorsTable ? std::string() : options.table) == m_table;
 }
 
 Standings StandingsHistory::StandingsAfter(int races) const
@@ -774,6 +807,8 @@ Standings StandingsHistory::StandingsAfter(int races) const
     standings.races.assign(m_summaries.begin(), m_summaries.begin() + static_cast<std::ptrdiff_t>(count));
     standings.history = shared_from_this();
     standings.options = m_rules;
+    standings.options.table = m_table;
+    standings.tableName = m_tableName;
     const Plan* plan = m_plan.get();
     if (plan) {
         standings.title = plan->title;
@@ -838,6 +873,8 @@ Standings StandingsHistory::StandingsAfter(int races) const
         row.name = TidyName(PlainName(row.markup));
         if (plan && !plan->seasonAdjust.empty())
             row.adjustment = plan->seasonAdjust[placing.competitor];
+        if (!m_teamStarts.empty())
+            row.members = membersOf(started);
     }
     if (m_rules.planned > 0 && !table.empty())
         contention(standings, table, count);
@@ -911,4 +948,225 @@ void StandingsHistory::contention(Standings& standings, std::span<const Placing>
         else
             row.contention = *row.max < leader ? Contention::Out : Contention::In;
     }
+}
+
+namespace {
+
+// The rules without what another table's entries say: [[adjust]] entries for
+// teams, and for a class's table those of competitors outside the class.
+std::shared_ptr<const SeasonRules> rulesFor(const SeasonData& season, const SeasonData& table, MatchBy by)
+{
+    const std::shared_ptr<const SeasonRules>& all = season.rules;
+    if (!all)
+        return all;
+    const bool whole = &season == &table;
+    const bool teamEntries = std::any_of(
+        all->adjustments.begin(), all->adjustments.end(), [](const Adjustment& a) { return !a.team.empty(); });
+    if (whole && !teamEntries)
+        return all;
+    const auto keyText = [by](const std::string& who) {
+        return by == MatchBy::Name ? NameKey(FromUtf8(who)) : CompetitorKey(FromUtf8(who));
+    };
+    const auto keysOf = [by](const SeasonData& data) {
+        std::unordered_set<std::string> keys;
+        for (const SeasonRace& race : data.races) {
+            for (const SeasonRecord& record : race.records) {
+                const std::uint32_t key = by == MatchBy::Name ? record.nameKey : record.fieldKey;
+                if (key != kNoText)
+                    keys.insert(data.Key(key));
+            }
+        }
+        return keys;
+    };
+    std::unordered_set<std::string> inSeason, inTable;
+    if (!whole) {
+        inSeason = keysOf(season);
+        inTable = keysOf(table);
+    }
+    // Another class's competitor is left out; a name that matches no one stays, to be noted.
+    const auto elsewhere = [&](const std::string& who) {
+        const std::string key = keyText(who);
+        return !whole && !inTable.contains(key) && inSeason.contains(key);
+    };
+    auto rules = std::make_shared<SeasonRules>(*all);
+    std::erase_if(rules->adjustments, [&](const Adjustment& a) { return !a.team.empty() || elsewhere(a.who); });
+    std::erase_if(rules->entrants, [&](const Entrant& e) { return elsewhere(e.who); });
+    return rules;
+}
+
+} // namespace
+
+std::shared_ptr<const StandingsHistory> StandingsHistory::Compute(
+    const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel)
+{
+    if (!season.rulesError.empty())
+        throw EConvertError(season.rulesError);
+    if (const std::optional<std::string> problem = SeasonTableProblem(season, rules))
+        throw EConvertError(*problem);
+    const MatchBy by = season.rules ? season.rules->by.value_or(rules.by) : rules.by;
+    std::shared_ptr<StandingsHistory> history;
+    if (rules.table == kTeamsTable) {
+        history = teams(season, rules, cancel);
+        if (history)
+            history->m_tableName = "teams";
+    } else if (rules.table.rfind(kClassTablePrefix, 0) == 0) {
+        const SeasonData table
+            = ClassSeason(season, SeasonGroups(season, *season.rules, by, false), ClassKeyOf(rules.table));
+        history = rank(table, rules, rulesFor(season, table, by), nullptr, cancel);
+        if (history) {
+            // Named as the table list names it.
+            for (const SeasonTable& known : SeasonTables(season, rules)) {
+                if (known.id.rfind(kClassTablePrefix, 0) == 0 && ClassKeyOf(known.id) == ClassKeyOf(rules.table))
+                    history->m_tableName = "class " + known.label;
+            }
+        }
+    } else {
+        history = rank(season, rules, rulesFor(season, season, by), nullptr, cancel);
+    }
+    if (history)
+        history->m_table = rules.table == kCompetitorsTable ? std::string() : rules.table;
+    return history;
+}
+
+std::shared_ptr<StandingsHistory> StandingsHistory::teams(
+    const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel)
+{
+    SeasonOptions competitors = rules;
+    competitors.table.clear();
+    const MatchBy by = season.rules->by.value_or(rules.by);
+    const std::shared_ptr<const StandingsHistory> base
+        = rank(season, competitors, rulesFor(season, season, by), nullptr, cancel);
+    if (!base)
+        return nullptr;
+    const SeasonRules& seasonRules = *season.rules;
+    const int count = seasonRules.teams->count;
+    const SeasonGroups groups(season, seasonRules, by, true);
+    std::vector<std::uint32_t> competitorOf(season.texts->KeyCount(), kNoText);
+    for (std::uint32_t c = 0; c < base->Competitors(); ++c)
+        competitorOf[base->m_keys[c]] = c;
+
+    // The team season: a record per team and race, its result given.
+    SeasonData teams;
+    teams.folder = season.folder;
+    teams.leftOut = season.leftOut;
+    // The rules as the team table reads them: a team's [[adjust]] entries
+    // adjust it as a competitor's adjust them; entries of competitors do not.
+    auto teamRules = std::make_shared<SeasonRules>(seasonRules);
+    teamRules->entrants.clear();
+    std::erase_if(teamRules->adjustments, [](const Adjustment& a) { return a.team.empty(); });
+    for (Adjustment& adjustment : teamRules->adjustments)
+        adjustment.who = adjustment.team;
+    teams.rules = teamRules;
+    std::vector<std::vector<TeamResult>> results(season.races.size());
+
+    struct Member {
+        const std::string* team;
+        const std::u32string* text;
+        std::int32_t place;
+        TeamResult::Share share;
+    };
+    std::vector<Member> members;
+    std::vector<std::uint32_t> seenIn(base->Competitors(), 0); // by competitor: the last race + 1
+    for (std::size_t r = 0; r < season.races.size(); ++r) {
+        if (cancelled(cancel))
+            return nullptr;
+        members.clear();
+        for (const SeasonRecord& record : season.races[r].records) {
+            const std::uint32_t key = by == MatchBy::Name ? record.nameKey : record.fieldKey;
+            if (key == kNoText || seenIn[competitorOf[key]] == r + 1)
+                continue;
+            const std::uint32_t c = competitorOf[key];
+            seenIn[c] = static_cast<std::uint32_t>(r + 1);
+            const SeasonGroups::Group group = groups.Of(r, record);
+            if (!group.key)
+                continue;
+            // Their result in this race as their own table counted it.
+            const Start& start = base->startsOf(c, r + 1).back();
+            members.push_back({group.key, group.text, start.place, {key, record.name, start.points}});
+        }
+        // By team, then the better result first: more points, then the better place.
+        const auto placeRank = [](std::int32_t place) { return place > 0 ? place : INT32_MAX; };
+        std::stable_sort(members.begin(), members.end(), [&](const Member& a, const Member& b) {
+            if (*a.team != *b.team)
+                return *a.team < *b.team;
+            if (a.share.points != b.share.points)
+                return a.share.points > b.share.points;
+            return placeRank(a.place) < placeRank(b.place);
+        });
+        for (std::size_t i = 0; i < members.size();) {
+            std::size_t j = i;
+            TeamResult result;
+            std::int32_t best = 0;
+            for (; j < members.size() && *members[j].team == *members[i].team; ++j) {
+                if (count > 0 && j - i >= static_cast<std::size_t>(count))
+                    continue;
+                result.points += members[j].share.points;
+                result.shares.push_back(members[j].share);
+                if (members[j].place > 0) {
+                    result.places.push_back(members[j].place);
+                    best = best == 0 ? members[j].place : std::min(best, members[j].place);
+                }
+            }
+            teams.races.resize(r + 1);
+            // Keyed as fields are, whichever key the season matches by.
+            SeasonRecord& record
+                = teams.races[r].records.emplace_back(teams.Record(*members[i].text, *members[i].text, best, U""));
+            record.nameKey = record.fieldKey;
+            results[r].push_back(std::move(result));
+            i = j;
+        }
+        teams.races.resize(r + 1);
+        teams.races[r].file = season.races[r].file;
+    }
+    SeasonOptions teamOptions = rules;
+    teamOptions.table.clear();
+    std::shared_ptr<StandingsHistory> history = rank(teams, teamOptions, teamRules, &results, cancel);
+    if (!history)
+        return nullptr;
+    // Whom it answers for: the season's rules, as the competitors' table.
+    history->m_seasonRules = season.rules;
+    history->m_teamCount = count;
+    history->m_seasonCompetitors = base->Competitors();
+    history->m_memberTexts = season.texts;
+    return history;
+}
+
+std::vector<std::u32string> StandingsHistory::membersOf(std::span<const Start> starts) const
+{
+    // Each competitor's points for the team, summed over its results so far.
+    std::vector<std::pair<std::uint32_t, Points>> byKey; // key, points
+    std::unordered_map<std::uint32_t, std::uint32_t> names; // by key: the latest name field
+    for (const Start& start : starts) {
+        const auto s = static_cast<std::size_t>(&start - m_starts.data());
+        for (const TeamResult::Share& share : m_teamStarts[s].shares) {
+            const auto it
+                = std::find_if(byKey.begin(), byKey.end(), [&](const auto& entry) { return entry.first == share.key; });
+            if (it == byKey.end())
+                byKey.emplace_back(share.key, share.points);
+            else
+                it->second += share.points;
+            names[share.key] = share.name;
+        }
+    }
+    std::stable_sort(byKey.begin(), byKey.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::u32string> members;
+    for (const auto& [key, points] : byKey)
+        members.push_back(TidyName(PlainName(m_memberTexts->TextAt(names[key]))));
+    return members;
+}
+
+std::vector<std::pair<int, int>> StandingsHistory::placesOf(std::uint32_t competitor, std::size_t end) const
+{
+    Places places;
+    const std::span<const Start> starts = startsOf(competitor, end);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (!m_teamStarts.empty()) {
+            const auto s = static_cast<std::size_t>(&starts[i] - m_starts.data());
+            for (const int place : m_teamStarts[s].places)
+                addPlace(places, place);
+        } else if (starts[i].place > 0) {
+            addPlace(places, starts[i].place);
+        }
+    }
+    return places;
 }

@@ -34,11 +34,15 @@ public:
     };
 
     // The history of `season` under `rules` (its `after` is not used), with
-    // the season's own rules file, when it has one, overriding `rules`. Null
-    // when `cancel` was set while it ran: it is polled between races and
-    // within ranking a large race. Throws EOutOfResources, saying so, when
-    // competitors times races pass kSeasonMostCells, and EConvertError with
-    // the file's message when the season's rules file is bad.
+    // the season's own rules file, when it has one, overriding `rules`, of
+    // the table `rules.table` names: the competitors', the teams' (ranked
+    // from the competitors' counted results) or a class's (its records
+    // re-ranked by class place). Null when `cancel` was set while it ran: it
+    // is polled between races and within ranking a large race. Throws
+    // EOutOfResources, saying so, when competitors times races pass
+    // kSeasonMostCells, and EConvertError with the file's message when the
+    // season's rules file is bad, or saying so when the season has no such
+    // table (see SeasonTableProblem).
     static std::shared_ptr<const StandingsHistory> Compute(
         const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel = nullptr);
 
@@ -49,8 +53,8 @@ public:
     const std::string& KeyOf(std::uint32_t competitor) const;
     const SeasonOptions& Rules() const { return m_rules; }
     // True when `options` rank as these rules do (the season's file applied
-    // to them), whatever race they stop after: their table after any race is
-    // then a look-up here.
+    // to them) and choose this table, whatever race they stop after: their
+    // table after any race is then a look-up here.
     bool Ranks(const SeasonOptions& options) const;
 
     // The standings after the first `races` races; 0 or more than there are: all.
@@ -69,8 +73,34 @@ public:
         std::uint32_t name = kNoText, field = kNoText, time = kNoText; // texts of the record
     };
 
+    // A team's result in one race: the sum of its scoring results.
+    struct TeamResult {
+        // A competitor's result that scored for the team.
+        struct Share {
+            std::uint32_t key = kNoText; // the competitor's key, in the season's texts
+            std::uint32_t name = kNoText; // the record's name field
+            Points points = 0;
+        };
+        Points points = 0;
+        std::vector<int> places; // the classified places of its scoring results: what countback reads
+        std::vector<Share> shares;
+    };
+
 private:
     struct Plan;
+
+    // The pass over `season`'s races under `rules` and `seasonRules` (null: none). With
+    // `teamResults` (by race, by record, taken from), each record is a team's result in its race.
+    static std::shared_ptr<StandingsHistory> rank(const SeasonData& season, const SeasonOptions& rules,
+        const std::shared_ptr<const SeasonRules>& seasonRules, std::vector<std::vector<TeamResult>>* teamResults,
+        const std::atomic<bool>* cancel);
+    // The team table of `season`, from its competitors' results.
+    static std::shared_ptr<StandingsHistory> teams(
+        const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel);
+    // The classified places that countback reads, of a competitor's starts before race `end`.
+    std::vector<std::pair<int, int>> placesOf(std::uint32_t competitor, std::size_t end) const;
+    // A team's competitors who scored for it in `starts`, by their points for it.
+    std::vector<std::u32string> membersOf(std::span<const Start> starts) const;
 
     StandingsHistory() = default;
     // The season's rules file resolved against its races and competitors
@@ -102,4 +132,12 @@ private:
     std::vector<std::size_t> m_startsBegin; // by competitor, and one past the last
     std::vector<Placing> m_cells; // the tables after each race, one after the other
     std::vector<std::size_t> m_cellsBegin; // by race, and one past the last
+    // Which table this is: its id and, for the caption, its name ("teams", "class Am"); empty: the competitors'.
+    std::string m_table, m_tableName;
+    // A team table: each start's scoring results by start; `count` as the rules say it;
+    // the competitors of the season (what a linear race can give) and their texts.
+    std::vector<TeamResult> m_teamStarts;
+    int m_teamCount = -1; // -1: not a team table
+    std::size_t m_seasonCompetitors = 0;
+    std::shared_ptr<const SeasonTexts> m_memberTexts;
 };

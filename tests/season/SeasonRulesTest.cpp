@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Unicode.h"
 #include "results/TestFiles.h"
+#include "season/RulesBuilder.h"
 #include "season/SeasonBuilder.h"
 #include "season/StandingsFormats.h"
 #include "season/StandingsHistory.h"
@@ -16,46 +17,10 @@
 
 namespace {
 
-SeasonRules parsed(std::string_view toml)
-{
-    std::variant<SeasonRules, std::string> rules = ParseSeasonRules(toml);
-    if (const std::string* error = std::get_if<std::string>(&rules))
-        throw std::runtime_error(*error);
-    return std::get<SeasonRules>(rules);
-}
-
-Standings ruled(SeasonData season, std::string_view toml, SeasonOptions options = {})
-{
-    season.rules = std::make_shared<const SeasonRules>(parsed(toml));
-    return ComputeStandings(season, options);
-}
-
-const StandingsRow& rowOf(const Standings& standings, std::string_view key)
-{
-    for (const StandingsRow& row : standings.rows) {
-        if (row.key == key)
-            return row;
-    }
-    throw std::runtime_error("no row " + std::string(key));
-}
-
-std::vector<std::pair<std::string, Points>> table(const Standings& standings)
-{
-    std::vector<std::pair<std::string, Points>> rows;
-    for (const StandingsRow& row : standings.rows)
-        rows.emplace_back(std::to_string(row.position) + " " + row.key, row.points);
-    return rows;
-}
-
 // Cases named by their `name`.
 template <typename Case> auto byName()
 {
     return [](const testing::TestParamInfo<Case>& info) { return CaseName(info.param.name); };
-}
-
-constexpr Points P(double points)
-{
-    return static_cast<Points>(points * kPointsScale);
 }
 
 TEST(PointsValues, ShownWithTheDecimalsTheyNeed)
@@ -123,15 +88,33 @@ INSTANTIATE_TEST_SUITE_P(Files, BadRules,
         BadRulesCase {"races not numbers", "[[drop]]\nraces = \"1-x\"",
             "season.toml:2:9: races must be race numbers such as \"3\", \"1-7\" or \"1,3,5-7\""},
         BadRulesCase {"a drop without races", "[[drop]]\nbest = 4", "season.toml:1:1: [[drop]] needs races"},
-        BadRulesCase {"an adjustment without who", "[[adjust]]\npoints = 1", "season.toml:1:1: [[adjust]] needs who"},
+        BadRulesCase {"an adjustment without who", "[[adjust]]\npoints = 1",
+            "season.toml:1:1: [[adjust]] needs either who or team"},
         BadRulesCase {"a disqualification without a race", "[[adjust]]\nwho = \"Ada\"\ndisqualified = true",
             "season.toml:1:1: a disqualification needs the race"},
         BadRulesCase {"a table in place of entries", "[race]\nrace = 1",
             "season.toml:1:1: race must be written as [[race]] entries"},
         BadRulesCase {"text too long", "title = \"" + std::string(1001, 'a') + "\"",
             "season.toml:1:9: title is longer than 1000 characters"},
-        BadRulesCase {"too many entries", entries("[[entrant]]", 1001),
-            "season.toml:2001:1: more than 1000 [[entrant]] entries"}),
+        BadRulesCase {
+            "too many entries", entries("[[entrant]]", 1001), "season.toml:2001:1: more than 1000 [[entrant]] entries"},
+        BadRulesCase {"teams from elsewhere", "[teams]\nfrom = \"car\"",
+            "season.toml:2:8: from must be \"field\" or \"entrants\""},
+        BadRulesCase {
+            "a count past the bound", "[teams]\ncount = 1001", "season.toml:2:9: count must be from 0 to 1000"},
+        BadRulesCase {"unknown key in teams", "[teams]\nbest = 2", "season.toml:2:1: unknown key 'best' in [teams]"},
+        BadRulesCase {
+            "unknown key in classes", "[classes]\ncount = 2", "season.toml:2:1: unknown key 'count' in [classes]"},
+        BadRulesCase {"classes as a value", "classes = \"field\"",
+            "season.toml:1:11: classes must be written as a [classes] section"},
+        BadRulesCase {"both who and team", "[[adjust]]\nwho = \"Ada\"\nteam = \"Red\"\npoints = 1",
+            "season.toml:1:1: [[adjust]] needs either who or team"},
+        BadRulesCase {"a team disqualified", "[[adjust]]\nteam = \"Red\"\nrace = 1\ndisqualified = true",
+            "season.toml:1:1: a team cannot be disqualified: disqualify its competitor"},
+        BadRulesCase {"an entry from race 0", "[[entrant]]\nwho = \"Ada\"\nfrom = 0",
+            "season.toml:3:8: from must be from 1 to 100000"},
+        BadRulesCase {"a class of a number", "[[entrant]]\nwho = \"Ada\"\nclass = 2",
+            "season.toml:3:9: class must be text in quotes"}),
     byName<BadRulesCase>());
 
 TEST(SeasonRulesFile, EveryKeyRead)
@@ -160,6 +143,19 @@ disqualified = true
 [[entrant]]
 who = "zoe"
 name = "$F00Zoë"
+[[entrant]]
+who = "zoe"
+team = "Comet"
+class = "Am"
+from = "round 5"
+[[adjust]]
+team = "Comet"
+points = -2
+[teams]
+from = "entrants"
+count = 2
+[classes]
+from = "field"
 )");
     EXPECT_EQ(rules.title, "Club Cup 2026");
     EXPECT_EQ(rules.points->points, (std::vector<int> {30, 25, 21}));
@@ -174,13 +170,23 @@ name = "$F00Zoë"
     EXPECT_EQ(rules.races[0].points->name, "f1-sprint");
     EXPECT_EQ(rules.races[0].weight, P(0.5));
     EXPECT_EQ(parsed("[[race]]\nrace = 1").races[0].weight, std::nullopt);
-    ASSERT_EQ(rules.adjustments.size(), 2u);
+    ASSERT_EQ(rules.adjustments.size(), 3u);
+    EXPECT_EQ(rules.adjustments[2].team, "Comet");
+    EXPECT_EQ(rules.adjustments[2].who, "");
+    EXPECT_EQ(rules.teams->from, GroupFrom::Entrants);
+    EXPECT_EQ(rules.teams->count, 2);
+    EXPECT_EQ(rules.classes, GroupFrom::Field);
+    EXPECT_EQ(parsed("[teams]").teams->count, 0);
     EXPECT_EQ(rules.adjustments[0].race->number, 3);
     EXPECT_EQ(rules.adjustments[0].points, P(1.25));
     EXPECT_EQ(rules.adjustments[0].reason, "fastest lap");
     EXPECT_TRUE(rules.adjustments[1].disqualified);
-    ASSERT_EQ(rules.entrants.size(), 1u);
+    ASSERT_EQ(rules.entrants.size(), 2u);
     EXPECT_EQ(rules.entrants[0].name, U"$F00Zo\u00EB");
+    EXPECT_EQ(rules.entrants[0].from, std::nullopt);
+    EXPECT_EQ(rules.entrants[1].team, "Comet");
+    EXPECT_EQ(rules.entrants[1].group, "Am");
+    EXPECT_EQ(rules.entrants[1].from->name, "round 5");
 }
 
 TEST(SeasonRulesFile, ALargeFileIsRefusedUnread)

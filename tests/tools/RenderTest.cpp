@@ -542,6 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderArguments,
         BadArguments {"season without a folder", {"--season"}, "option '--season' needs a value"},
         BadArguments {"season with an empty folder name", {"--season="}, "option '--season' needs a folder"},
         BadArguments {"points without season", {"--points", "f1", "a.csv"}, "option '--points' needs --season"},
+        BadArguments {"table without season", {"--table", "teams", "a.csv"}, "option '--table' needs --season"},
         BadArguments {"csv of a file", {"--format", "csv", "a.csv"}, "format 'csv' needs --season"},
         BadArguments {"a file and a season", {"--season", "s", "a.csv"}, "a file and --season cannot both be given"},
         BadArguments {"gaps with a season", {"--gaps", "--season", "s"}, "option '--gaps' does not apply to --season"},
@@ -588,7 +589,7 @@ TEST(RenderArgumentsGood, HelpIsATableOfEveryOption)
         }
         EXPECT_EQ(names,
             (std::vector<std::string> {"--format", "--encoding", "--gaps", "--season", "--points", "--best", "--by",
-                "--after", "--rules", "--no-rules", "--help", "--version", "--"}))
+                "--after", "--table", "--rules", "--no-rules", "--help", "--version", "--"}))
             << help.out;
         EXPECT_EQ(columns.size(), 1u) << help.out;
     }

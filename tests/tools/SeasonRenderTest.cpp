@@ -278,6 +278,48 @@ TEST(RenderSeasonRules, TheFoldersFileAnotherOrNone)
     EXPECT_EQ(text.out.rfind("Cup: standings after 2 of 2 races\n", 0), 0u) << text.out;
 }
 
+TEST(RenderSeasonTables, EveryFormatFollowsTheTable)
+{
+    TempDir dir;
+    WriteSeason(dir);
+    dir.Write("season.toml",
+        "title = \"Cup\"\n[teams]\nfrom = \"entrants\"\n[classes]\n"
+        "[[entrant]]\nwho = \"Zo\xC3\xAB\"\nteam = \"Red\"\n[[entrant]]\nwho = \"Bea\"\nteam = \"Red\"\n"
+        "[[entrant]]\nwho = \"Cy\"\nteam = \"Blue\"\n");
+    const auto run = [&](const QStringList& more) {
+        const ProcessOutcome r = Render(Args(dir, more));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    EXPECT_EQ(run({"--table", "teams", "--format", "csv"}),
+        "Position,Name,Points,Starts,Wins,Podiums,Best,Previous,r1.csv,r10.csv\r\n"
+        "1,Red,86,2,2,2,1,1,43,43\r\n"
+        "2,Blue,0,1,0,0,,,,0\r\n");
+    const std::string json = run({"--table", "teams", "--format", "json"});
+    EXPECT_NE(json.find("{\"title\": \"Cup\", \"table\": \"teams\",\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"name\": \"Red\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"members\": [\"ZO\xC3\x8B\", \"Bea\"]"), std::string::npos) << json;
+    EXPECT_EQ(run({"--table", "teams", "--format", "text"}).rfind("Cup: teams after 2 of 2 races\n", 0), 0u);
+    // Classes from the field: each car number is a class here.
+    EXPECT_EQ(run({"--table", "class:#3", "--format", "csv"}),
+        "Position,Name,Points,Starts,Wins,Podiums,Best,Previous,r1.csv,r10.csv\r\n"
+        "1,Cy,0,1,0,0,,,,DNF\r\n");
+    EXPECT_EQ(run({"--table", "competitors", "--format", "csv"}), run({"--format", "csv"}));
+    const std::string html = run({"--table", "class:#2", "--format", "html"});
+    EXPECT_NE(html.find("Cup: class #2 after 2 of 2 races"), std::string::npos);
+
+    const ProcessOutcome unknown = Render(Args(dir, {"--table", "drivers"}));
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')),
+        "ranqor-render: option '--table': unknown table 'drivers', use competitors, teams or class:NAME");
+    const ProcessOutcome none = Render(Args(dir, {"--table", "class:GT3"}));
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.ends_with(": the season has no class \u201CGT3\u201D\n")) << none.err;
+    const ProcessOutcome noTeams = Render(Args(dir, {"--table", "teams", "--no-rules"}));
+    EXPECT_EQ(noTeams.exitCode, 1);
+    EXPECT_TRUE(noTeams.err.ends_with(": the season has no teams: its season.toml sets no [teams]\n")) << noTeams.err;
+}
+
 struct BadRulesRun {
     const char* name;
     QStringList arguments; // after --season FOLDER; "OTHER" stands for another file

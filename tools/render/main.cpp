@@ -20,6 +20,7 @@
 #include "results/ResultsDisplay.h"
 #include "season/Season.h"
 #include "season/SeasonRules.h"
+#include "season/SeasonTables.h"
 #include "season/StandingsFormats.h"
 #include "season/StandingsHistory.h"
 
@@ -163,6 +164,18 @@ constexpr Option kOptions[] = {
         [](Request& request, std::string_view value) {
             return seasonNumber(request, "--after", value, &SeasonOptions::after);
         }},
+    {"--table", "", "TABLE",
+        "the table to write: competitors (the default),\nteams, or class:NAME for a class's table, as the\n"
+        "season's rules set them",
+        [](Request& request, std::string_view value) -> std::optional<std::string> {
+            if (value != kCompetitorsTable && value != kTeamsTable
+                && (!value.starts_with(kClassTablePrefix) || value.size() == kClassTablePrefix.size()))
+                return "option '--table': unknown table '" + std::string(value)
+                    + "', use competitors, teams or class:NAME";
+            request.standings.table = std::string(value);
+            request.seasonOnly.push_back("--table");
+            return std::nullopt;
+        }},
     {"--rules", "", "FILE", "the season's rules from FILE (TOML, as season.toml)\nin place of the folder's season.toml",
         [](Request& request, std::string_view value) -> std::optional<std::string> {
             if (value.empty())
@@ -228,9 +241,9 @@ std::string usageText()
     row(endOfOptions, "end of the options: FILE may start with '-'");
     text += "\n"
             "A season's folder may hold its rules in season.toml: points per race,\n"
-            "weights, drops, adjustments, disqualifications, shown names and the\n"
-            "races planned. Its values override the defaults; options given here\n"
-            "override its values.\n"
+            "weights, drops, adjustments, disqualifications, shown names, the\n"
+            "races planned, teams and classes. Its values override the defaults;\n"
+            "options given here override its values.\n"
             "\n"
             "Exit status: 0 when the file or season was rendered, 1 when an error\n"
             "stopped the rendering (the lines before it are still printed), a\n"
