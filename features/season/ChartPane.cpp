@@ -349,7 +349,7 @@ void ChartPane::standingsHidden()
 // kTableRaces race columns.
 QSize ChartPane::tableRoom() const
 {
-    return m_standings.Table().RoomFor(kTableRows, kTableRaces);
+    return m_standings.RoomFor(kTableRows, kTableRaces);
 }
 
 // Standings shown in a window too small for the table and a readable chart

@@ -25,10 +25,32 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <stdexcept>
+
+namespace {
+
+// One line of text, shortened with "…" at its end when it is wider than the
+// room it has; the whole of it in the tooltip.
+class ElidingLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(
+            room, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+
+} // namespace
 
 SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
     : QObject(&form)
@@ -118,7 +140,7 @@ void SeasonStandings::buildViews()
     auto* layout = new QVBoxLayout(m_page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    m_rulesLine = new QLabel(m_page);
+    m_rulesLine = new ElidingLabel(m_page);
     m_rulesLine->setObjectName(QStringLiteral("StandingsRules"));
     m_rulesLine->setTextFormat(Qt::PlainText);
     m_rulesLine->setContentsMargins(4, 0, 4, 0);
@@ -268,6 +290,16 @@ void SeasonStandings::hide()
     m_optionsMenu->menuAction()->setVisible(false);
     syncMenu();
     emit StandingsHidden();
+}
+
+QSize SeasonStandings::RoomFor(int rows, int races) const
+{
+    QSize room = m_table->RoomFor(rows, races);
+    const int spacing = m_page->layout()->spacing();
+    for (const QWidget* part : {static_cast<const QWidget*>(m_rulesLine), static_cast<const QWidget*>(m_notes)})
+        if (!part->isHidden())
+            room.rheight() += std::min(part->sizeHint().height(), part->maximumHeight()) + spacing;
+    return room;
 }
 
 void SeasonStandings::showRulesAndNotes(const Standings& standings)

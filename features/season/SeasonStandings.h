@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -71,6 +72,9 @@ public:
     // season shown; none while standings are not shown.
     std::optional<std::string> CurrentKey() const;
     StandingsTable& Table() const { return *m_table; }
+    // The room the shown page needs for `rows` rows and `races` race columns
+    // of the table, with the rules line and the notes it shows besides.
+    QSize RoomFor(int rows, int races) const;
     StandingsModel& Model() const { return *m_model; }
     CompetitorView& Competitor() const { return *m_competitor; }
     // The competitor's season of `key` in the table's place; Back() returns.
