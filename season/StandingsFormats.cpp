@@ -241,7 +241,13 @@ void writeStandings(RichEditDocument& view, const Standings& standings, const St
     view.Clear();
     Pieces out(view, flush);
     const bool hasPrevious = standings.races.size() > 1;
-    const std::vector<std::string> numberHeads {"Pts", "Starts", "Wins", "Podiums", "Best"};
+    // "Max" beside the points when the season plans its races: the most each
+    // can still reach, and where that leaves them.
+    const bool hasMax = std::any_of(
+        standings.rows.begin(), standings.rows.end(), [](const StandingsRow& row) { return row.max.has_value(); });
+    std::vector<std::string> numberHeads {"Pts", "Starts", "Wins", "Podiums", "Best"};
+    if (hasMax)
+        numberHeads.insert(numberHeads.begin() + 1, "Max");
     // Every cell first, so that each column takes its widest.
     std::vector<std::vector<std::string>> numbers;
     numbers.reserve(standings.rows.size());
@@ -257,9 +263,12 @@ void writeStandings(RichEditDocument& view, const Standings& standings, const St
         changes.push_back(changeCell(row, hasPrevious));
         std::vector<std::string> line;
         line.reserve(numberHeads.size() + standings.races.size());
+        line.push_back(FormatPoints(row.points));
+        if (hasMax)
+            line.push_back(StandingsMaxCell(row));
         line.insert(line.end(),
-            {FormatPoints(row.points), std::to_string(row.starts), std::to_string(row.wins),
-                std::to_string(row.podiums), optionalNumber(row.best, "")});
+            {std::to_string(row.starts), std::to_string(row.wins), std::to_string(row.podiums),
+                optionalNumber(row.best, "")});
         for (const std::optional<RaceResult>& result : row.results)
             line.push_back(raceCell(result));
         for (std::size_t c = 0; c < line.size(); ++c)
@@ -285,6 +294,8 @@ void writeStandings(RichEditDocument& view, const Standings& standings, const St
     };
 
     out.Line(StandingsCaption(standings));
+    if (!standings.rules.empty())
+        out.Line(Utf8Text(standings.rules, Controls::Shown));
     out.LineEnd();
     std::vector<std::string> heads = numberHeads;
     for (std::size_t r = 0; r < standings.races.size(); ++r)
@@ -324,6 +335,12 @@ void writeStandings(RichEditDocument& view, const Standings& standings, const St
         out.Line("Ties:");
         for (const std::string& tie : standings.ties)
             out.Line("  " + tie);
+    }
+    if (!standings.notes.empty()) {
+        out.LineEnd();
+        out.Line("Notes:");
+        for (const std::string& note : standings.notes)
+            out.Line("  " + Utf8Text(note, Controls::Shown));
     }
     if (!standings.leftOut.empty()) {
         out.LineEnd();
@@ -672,11 +689,7 @@ void WriteStandingsHtml(
         if (hasMax) {
             const std::string word = ContentionWord(row.contention);
             out += word.empty() ? "<td>" : "<td class=\"" + word + "\">";
-            if (row.max)
-                out += FormatPoints(*row.max);
-            if (!word.empty())
-                out += " " + word;
-            out += "</td>";
+            out += StandingsMaxCell(row) + "</td>";
         }
         out += "<td>" + std::to_string(row.starts) + "</td><td>" + std::to_string(row.wins) + "</td><td>"
             + std::to_string(row.podiums) + "</td><td>" + optionalNumber(row.best, "") + "</td>";
@@ -784,6 +797,15 @@ std::string StandingsCaption(const Standings& standings)
         = standings.tableName.empty() ? "standings" : Utf8Text(standings.tableName, Controls::Shown);
     return season + table + " after " + std::to_string(standings.races.size()) + " of "
         + plural(static_cast<std::size_t>(of), "race", "races");
+}
+
+std::string StandingsMaxCell(const StandingsRow& row)
+{
+    std::string text = row.max ? FormatPoints(*row.max) : std::string();
+    const std::string word = ContentionWord(row.contention);
+    if (!word.empty())
+        text += text.empty() ? word : " " + word;
+    return text;
 }
 
 std::string ContentionWord(Contention contention)

@@ -53,5 +53,8 @@ std::string StandingsChangeCell(const StandingsRow& row, bool afterFirstRace);
 std::string StandingsCaption(const Standings& standings);
 // "champion", "in", "out"; empty when not known
 std::string ContentionWord(Contention contention);
+// The Max cell: the most the row can still reach and where that leaves it,
+// e.g. "161 in", "90 out", "120 champion".
+std::string StandingsMaxCell(const StandingsRow& row);
 // "12 races, 48 competitors; 1 file left out" ("8 teams" for the team table)
 std::string StandingsStatus(const Standings& standings);

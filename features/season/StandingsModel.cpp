@@ -170,7 +170,7 @@ QString StandingsModel::CellText(int tableRow, int column) const
     const StandingsRow& row = rows[static_cast<std::size_t>(r)];
     switch (kindOf(column)) {
     case Kind::Max:
-        return row.max ? text(FormatPoints(*row.max)) : QString();
+        return text(StandingsMaxCell(row));
     case Kind::Race: {
         if (RaceOf(column) < 0)
             return {};

@@ -103,6 +103,30 @@ TEST(StandingsText, AlignedTableThenRacesTiesAndLeftOutFiles)
         "  broken.csv: '1:23.456' is not a valid integer value\n");
 }
 
+// A season with rules of its own: their line under the caption, the most
+// each can still reach with where that leaves them, and the notes.
+TEST(StandingsText, RulesLineMaxAndNotes)
+{
+    Standings standings = smallSeason();
+    standings.rules = "F1 points \u00B7 4 races planned";
+    standings.notes = {"Cy: -5 (late)"};
+    standings.rows[0].max = WholePoints(75);
+    standings.rows[0].contention = Contention::Champion;
+    standings.rows[3].max = WholePoints(40);
+    standings.rows[3].contention = Contention::Out;
+    RichEditDocument doc;
+    WriteStandings(doc, standings);
+    const std::string text = RenderText(doc, Controls::Kept);
+    EXPECT_TRUE(text.starts_with("2026 season: standings after 3 of 3 races\n"
+                                 "F1 points \u00B7 4 races planned\n"
+                                 "\n"
+                                 "Pos  +/-   Name      Pts          Max  Starts"))
+        << text;
+    EXPECT_NE(text.find("  1  =     Zo\xC3\xAB        50  75 champion       3"), std::string::npos) << text;
+    EXPECT_NE(text.find("Cy         15       40 out       1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nNotes:\n  Cy: -5 (late)\n"), std::string::npos) << text;
+}
+
 TEST(StandingsText, NamesInTheirMarkupsColours)
 {
     SeasonData season = MakeSeason({{{1, U"$F00Red$iItalic"}, {2, U"Plain"}}});
