@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <utility>
 
 namespace {
 
@@ -45,7 +46,10 @@ TEST_F(MainWindowInPlaceTest, AWidgetTakesTheViewsPlaceUntilAFileIsChosen)
     Form1->QelRichEdit1->addAction(command);
 
     auto* label = new QLabel(QStringLiteral("in place"));
-    Form1->ShowInPlace({label, "/somewhere/standings", {}, {}});
+    InPlaceView view;
+    view.widget = label;
+    view.path = "/somewhere/standings";
+    Form1->ShowInPlace(std::move(view));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Form1->ShownView(), label);
     EXPECT_TRUE(label->isVisible());
