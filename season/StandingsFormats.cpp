@@ -634,25 +634,52 @@ ul { margin: 0; padding-left: 1.4em; }
 
 } // namespace
 
-void WriteStandingsHtml(
-    const Standings& standings, std::string_view chartSvg, const std::function<void(std::string_view)>& write)
+namespace {
+
+// "Club Cup 2026: <table> after 7 of 16 races".
+std::string captionOf(const Standings& standings, const std::string& table)
 {
-    constexpr std::size_t kPart = 1 << 16;
-    std::string out;
-    const auto handOn = partsOf(out, write, kPart);
+    const std::string season
+        = (standings.title.empty() ? Utf8Text(folderName(standings.folder), Controls::Shown) + " season"
+                                   : Utf8Text(standings.title, Controls::Shown))
+        + ": ";
+    if (standings.racesInSeason == 0)
+        return season + "no races";
+    // With the races planned known, "of" counts them.
+    const int of = std::max(standings.racesInSeason, standings.options.planned);
+    return season + table + " after " + std::to_string(standings.races.size()) + " of "
+        + plural(static_cast<std::size_t>(of), "race", "races");
+}
+
+} // namespace
+
+namespace {
+
+void appendHtmlHead(std::string& out, std::string_view title)
+{
+    out += "<!DOCTYPE html>\n<html lang=\"en\" dir=\"ltr\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>";
+    appendHtml(out, title);
+    out += "</title>\n<style>";
+    out += kHtmlStyle;
+    out += "</style>\n</head>\n<body>\n";
+}
+
+// One table: its caption as a heading of `level` (1 on a page of its own),
+// the rules line, the table, the chart, the ties, notes and files left out
+// (headed one level below).
+void appendHtmlSection(std::string& out, const Standings& standings, std::string_view chartSvg, int level,
+    const std::function<void(std::size_t)>& handOn, std::size_t part)
+{
     const std::string caption = StandingsCaption(standings);
     const bool hasPrevious = standings.races.size() > 1;
     const bool hasMax = std::any_of(
         standings.rows.begin(), standings.rows.end(), [](const StandingsRow& row) { return row.max.has_value(); });
-
-    out += "<!DOCTYPE html>\n<html lang=\"en\" dir=\"ltr\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>";
+    const std::string h = "h" + std::to_string(level);
+    const std::string sub = "h" + std::to_string(level + 1);
+    out += "<" + h + ">";
     appendHtml(out, caption);
-    out += "</title>\n<style>";
-    out += kHtmlStyle;
-    out += "</style>\n</head>\n<body>\n<h1>";
-    appendHtml(out, caption);
-    out += "</h1>\n";
+    out += "</" + h + ">\n";
     if (!standings.rules.empty()) {
         out += "<p class=\"rules\">";
         appendHtml(out, standings.rules);
@@ -703,7 +730,7 @@ void WriteStandingsHtml(
             out += "</td>";
         }
         out += "</tr>\n";
-        handOn(kPart);
+        handOn(part);
     }
     out += "</tbody>\n</table>\n</div>\n";
 
@@ -716,14 +743,14 @@ void WriteStandingsHtml(
     const auto list = [&](std::string_view heading, const std::vector<std::string>& items) {
         if (items.empty())
             return;
-        out += "<h2>";
+        out += "<" + sub + ">";
         out += heading;
-        out += "</h2>\n<ul>\n";
+        out += "</" + sub + ">\n<ul>\n";
         for (const std::string& item : items) {
             out += "<li>";
             appendHtml(out, item);
             out += "</li>\n";
-            handOn(kPart);
+            handOn(part);
         }
         out += "</ul>\n";
     };
@@ -733,8 +760,58 @@ void WriteStandingsHtml(
     for (const LeftOutFile& file : standings.leftOut)
         leftOut.push_back(file.file + ": " + file.reason);
     list("Left out", leftOut);
+}
+
+} // namespace
+
+void WriteStandingsHtml(
+    const Standings& standings, std::string_view chartSvg, const std::function<void(std::string_view)>& write)
+{
+    constexpr std::size_t kPart = 1 << 16;
+    std::string out;
+    const std::function<void(std::size_t)> handOn = partsOf(out, write, kPart);
+    appendHtmlHead(out, StandingsCaption(standings));
+    appendHtmlSection(out, standings, chartSvg, 1, handOn, kPart);
     out += "</body>\n</html>\n";
     handOn(0);
+}
+
+void WriteAllStandingsHtml(const SeasonData& season, const SeasonOptions& options, const Standings& shown,
+    std::string_view chartSvg, const std::function<void(std::string_view)>& write)
+{
+    constexpr std::size_t kPart = 1 << 16;
+    std::string out;
+    const std::function<void(std::size_t)> handOn = partsOf(out, write, kPart);
+    appendHtmlHead(out, captionOf(shown, "all tables"));
+    out += "<h1>";
+    appendHtml(out, captionOf(shown, "all tables"));
+    out += "</h1>\n";
+    const std::string shownTable = shown.options.table == kCompetitorsTable ? std::string() : shown.options.table;
+    // One table at a time, so that the page holds no more than one besides
+    // the shown one.
+    for (const SeasonTable& table : SeasonTables(season, options)) {
+        const std::string id = table.id == kCompetitorsTable ? std::string() : table.id;
+        out += "<section>\n";
+        if (id == shownTable) {
+            appendHtmlSection(out, shown, chartSvg, 2, handOn, kPart);
+        } else {
+            SeasonOptions other = options;
+            other.table = id;
+            appendHtmlSection(out, ComputeStandings(season, other), {}, 2, handOn, kPart);
+        }
+        out += "</section>\n";
+        handOn(kPart);
+    }
+    out += "</body>\n</html>\n";
+    handOn(0);
+}
+
+std::string AllStandingsHtml(
+    const SeasonData& season, const SeasonOptions& options, const Standings& shown, std::string_view chartSvg)
+{
+    std::string whole;
+    WriteAllStandingsHtml(season, options, shown, chartSvg, [&whole](std::string_view part) { whole += part; });
+    return whole;
 }
 
 std::string StandingsHtml(const Standings& standings, std::string_view chartSvg)
@@ -785,18 +862,8 @@ std::string StandingsCsv(const Standings& standings)
 
 std::string StandingsCaption(const Standings& standings)
 {
-    const std::string season
-        = (standings.title.empty() ? Utf8Text(folderName(standings.folder), Controls::Shown) + " season"
-                                   : Utf8Text(standings.title, Controls::Shown))
-        + ": ";
-    if (standings.racesInSeason == 0)
-        return season + "no races";
-    // With the races planned known, "of" counts them.
-    const int of = std::max(standings.racesInSeason, standings.options.planned);
-    const std::string table
-        = standings.tableName.empty() ? "standings" : Utf8Text(standings.tableName, Controls::Shown);
-    return season + table + " after " + std::to_string(standings.races.size()) + " of "
-        + plural(static_cast<std::size_t>(of), "race", "races");
+    return captionOf(standings,
+        standings.tableName.empty() ? std::string("standings") : Utf8Text(standings.tableName, Controls::Shown));
 }
 
 std::string StandingsMaxCell(const StandingsRow& row)

@@ -41,6 +41,14 @@ std::string StandingsCsv(const Standings& standings);
 void WriteStandingsHtml(
     const Standings& standings, std::string_view chartSvg, const std::function<void(std::string_view)>& write);
 std::string StandingsHtml(const Standings& standings, std::string_view chartSvg = {});
+// Every table of the season as one HTML page, "Club Cup 2026: all tables
+// after 7 of 16 races": a section per table in SeasonTables' order, each as
+// StandingsHtml writes it. `shown` (with its chart) stands for its own table;
+// the others are computed from `season` with `options`, one at a time.
+void WriteAllStandingsHtml(const SeasonData& season, const SeasonOptions& options, const Standings& shown,
+    std::string_view chartSvg, const std::function<void(std::string_view)>& write);
+std::string AllStandingsHtml(
+    const SeasonData& season, const SeasonOptions& options, const Standings& shown, std::string_view chartSvg = {});
 // What a race's cell of the table shows: the points, "DSQ", or a
 // non-finish marker as itself; in parentheses when the result does not
 // count; nothing for a race not started.

@@ -47,6 +47,9 @@ struct InPlaceView {
     // pages painted on a printer or PDF (pages `first` to `last`, 0 for all),
     // when it has a form of its own for them; these come before `exported`.
     std::function<std::string(const std::string& title)> html;
+    // What is shown and whatever goes with it (the other tables of a season)
+    // as one HTML page; none: export offers only `html`.
+    std::function<std::string(const std::string& title)> htmlAll;
     std::function<void(QPagedPaintDevice& device, const QString& title, int first, int last)> pages;
     // Find on what is shown: highlights every match of `text` (none when
     // empty) and makes the match `step` away from the current one current

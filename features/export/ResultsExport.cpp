@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kHtmlFilter = "HTML page (*.html *.htm)";
 constexpr const char* kPdfFilter = "PDF document (*.pdf)";
+constexpr const char* kHtmlAllFilter = "HTML page, all tables (*.html)";
 
 const char* extensionOf(ResultsExport::Format format)
 {
@@ -41,24 +42,35 @@ std::string encoded(const QString& path)
 }
 
 // The platform's save dialog. The extension the name is given decides the
-// format; a name without one of ours takes the chosen type's.
-std::optional<ResultsExport::Target> askForTarget(QWidget* parent, const ResultsExport::Target& suggested)
+// format; a name without one of ours takes the chosen type's. "All tables"
+// is offered when what is shown has them (`all`).
+std::optional<ResultsExport::Target> askForTarget(QWidget* parent, const ResultsExport::Target& suggested, bool all)
 {
     const QString html = QString::fromLatin1(kHtmlFilter);
     const QString pdf = QString::fromLatin1(kPdfFilter);
-    QString filter = suggested.format == ResultsExport::Format::Pdf ? pdf : html;
+    const QString htmlAll = QString::fromLatin1(kHtmlAllFilter);
+    QString filter = suggested.format == ResultsExport::Format::Pdf ? pdf
+        : suggested.format == ResultsExport::Format::HtmlAll && all ? htmlAll
+                                                                    : html;
+    QString filters = html + QStringLiteral(";;") + pdf;
+    if (all)
+        filters += QStringLiteral(";;") + htmlAll;
     // The question about an existing file is asked once, by the export itself,
     // also when the extension was added to the typed name.
-    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), decoded(suggested.path),
-        html + QStringLiteral(";;") + pdf, &filter, QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Export"), decoded(suggested.path), filters, &filter, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return std::nullopt;
+    const bool allChosen = all && filter == htmlAll;
     const QString suffix = QFileInfo(chosen).suffix().toLower();
     if (suffix == QLatin1String("pdf"))
         return ResultsExport::Target {encoded(chosen), ResultsExport::Format::Pdf};
     if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
-        return ResultsExport::Target {encoded(chosen), ResultsExport::Format::Html};
-    const ResultsExport::Format format = filter == pdf ? ResultsExport::Format::Pdf : ResultsExport::Format::Html;
+        return ResultsExport::Target {
+            encoded(chosen), allChosen ? ResultsExport::Format::HtmlAll : ResultsExport::Format::Html};
+    const ResultsExport::Format format = filter == pdf ? ResultsExport::Format::Pdf
+        : allChosen                                    ? ResultsExport::Format::HtmlAll
+                                                       : ResultsExport::Format::Html;
     return ResultsExport::Target {encoded(chosen) + extensionOf(format), format};
 }
 
@@ -71,7 +83,9 @@ ResultsExport::ResultsExport(TForm1& form)
     m_action = new QAction(QStringLiteral("&Export…"), this);
     m_action->setObjectName(QStringLiteral("ExportAction"));
     m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    ChooseTarget = [this](const Target& suggested) { return askForTarget(&m_form, suggested); };
+    ChooseTarget = [this](const Target& suggested) {
+        return askForTarget(&m_form, suggested, static_cast<bool>(m_form.InPlace().htmlAll));
+    };
     connect(m_action, &QAction::triggered, this, [this] { Guarded([this] { Run(); }); });
 
     OfferForShownResults(form, m_action);
@@ -126,13 +140,19 @@ QByteArray ResultsExport::contents(Format format) const
 {
     // What is shown in the view's place, in a form of its own (a table).
     const InPlaceView& inPlace = m_form.InPlace();
+    const std::string name = FileSystem::NameOf(ShownResultsFile(m_form));
+    if (format == Format::HtmlAll && inPlace.widget && inPlace.htmlAll)
+        return QByteArray::fromStdString(inPlace.htmlAll(name));
+    // Nothing shown has other tables: the page of what is shown.
+    if (format == Format::HtmlAll)
+        format = Format::Html;
     if (format == Format::Html && inPlace.widget && inPlace.html)
-        return QByteArray::fromStdString(inPlace.html(FileSystem::NameOf(ShownResultsFile(m_form))));
+        return QByteArray::fromStdString(inPlace.html(name));
     const RichEditDocument& doc = m_form.ExportedView().Document();
     const std::optional<ShownPicture> picture = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
     if (format == Format::Html) {
         // The title as ranqor-render gives it: the file's name, as it is spelled on disk.
-        std::string html = RenderHtml(doc, FileSystem::NameOf(ShownResultsFile(m_form)));
+        std::string html = RenderHtml(doc, name);
         // A picture of what the view shows goes after its text.
         if (picture) {
             const std::size_t end = html.rfind("</body>");

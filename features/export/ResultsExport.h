@@ -11,12 +11,15 @@ class TForm1;
 
 // "Export…" (Ctrl+E, and in the results view's context menu): the shown
 // results saved as an HTML page, the very page `ranqor-render --format html`
-// writes for the file, or as a PDF document of the pages "Print…" prints.
+// writes for the file, or as a PDF document of the pages "Print…" prints;
+// for season standings also as one HTML page of all its tables.
 // Offered while a results file is chosen. Owned by the form it serves.
 class ResultsExport final : public QObject {
     Q_OBJECT
 public:
-    enum class Format { Html, Pdf };
+    // HtmlAll: what is shown with whatever goes with it (a season's other
+    // tables) in one page, when InPlaceView::htmlAll offers it.
+    enum class Format { Html, Pdf, HtmlAll };
     struct Target {
         std::string path;
         Format format = Format::Html;

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -76,6 +77,21 @@ SeasonStandings::SeasonStandings(TForm1& form, QAction* reload)
     form.addAction(m_showAction);
     form.QelRichEdit1->addAction(m_showAction);
     buildMenu();
+
+    // Window shortcuts, so that they step the tables whatever has focus;
+    // enabled only while there are tables to step through.
+    const auto tableStep = [this](const char* name, const QString& text, QKeyCombination key, int delta) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, delta] { StepTable(delta); });
+        m_form.addAction(action);
+        return action;
+    };
+    m_nextTable = tableStep("NextTableAction", QStringLiteral("Next table"), Qt::CTRL | Qt::Key_PageDown, 1);
+    m_previousTable = tableStep("PreviousTableAction", QStringLiteral("Previous table"), Qt::CTRL | Qt::Key_PageUp, -1);
 
     // F5 stays the window's one Reload: while standings are shown, it reads
     // the season again too.
@@ -145,6 +161,18 @@ void SeasonStandings::buildViews()
     m_rulesLine->setTextFormat(Qt::PlainText);
     m_rulesLine->setContentsMargins(4, 0, 4, 0);
     m_rulesLine->hide();
+    m_tabs = new QTabBar(m_page);
+    m_tabs->setObjectName(QStringLiteral("StandingsTables"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    // Reached by the keys of the window; the table keeps the focus.
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->hide();
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < m_tables.size())
+            ChooseTable(m_tables[static_cast<std::size_t>(index)].id);
+    });
     m_stack = new QStackedWidget(m_page);
     m_table = new StandingsTable(*m_model, m_stack);
     m_competitor = new CompetitorView(m_stack);
@@ -168,6 +196,7 @@ void SeasonStandings::buildViews()
     m_notes->setMaximumHeight(m_notes->fontMetrics().lineSpacing() * 4 + 2 * m_notes->frameWidth() + 8);
     m_notes->hide();
     layout->addWidget(m_rulesLine);
+    layout->addWidget(m_tabs);
     layout->addWidget(m_stack, 1);
     layout->addWidget(m_notes);
     m_page->setFocusProxy(m_table);
@@ -210,6 +239,9 @@ void SeasonStandings::display(SeasonResult result)
     const int column = m_table->currentIndex().column();
     m_season = result.season;
     m_exportedStale = true;
+    // The worker went back to the competitors' table when the one chosen is
+    // no longer the season's.
+    m_options.table = result.options.table;
     // Shared, not copied: a season of thousands of races is megabytes of results.
     m_model->SetStandings(std::make_shared<const Standings>(std::move(result.standings)));
     // The caret stays on the same competitor (and the same race, while it is
@@ -245,6 +277,13 @@ void SeasonStandings::display(SeasonResult result)
             const std::optional<ShownPicture> chart = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
             return StandingsHtml(Shown(), chart ? std::string_view(chart->svg) : std::string_view());
         };
+        view.htmlAll = [this](const std::string&) {
+            const std::optional<ShownPicture> chart = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
+            if (!m_season)
+                return StandingsHtml(Shown(), chart ? std::string_view(chart->svg) : std::string_view());
+            return AllStandingsHtml(
+                *m_season, m_options, Shown(), chart ? std::string_view(chart->svg) : std::string_view());
+        };
         view.pages = [this](QPagedPaintDevice& device, const QString&, int first, int last) {
             const std::optional<ShownPicture> chart = m_form.PictureOfShown ? m_form.PictureOfShown() : std::nullopt;
             PrintStandings(device, Shown(), chart ? chart->paint : StandingsChartPainter(), 0.5, first, last);
@@ -256,6 +295,7 @@ void SeasonStandings::display(SeasonResult result)
         };
         m_form.ShowInPlace(std::move(view));
     }
+    syncTabs();
     m_form.QelLabel1->SetCaption(QString::fromStdString(StandingsCaption(Shown())));
     m_form.SetStatus(this, StandingsStatus(Shown()));
 
@@ -289,6 +329,8 @@ void SeasonStandings::hide()
     m_stack->setCurrentWidget(m_table);
     m_optionsMenu->menuAction()->setVisible(false);
     syncMenu();
+    m_tables.clear();
+    syncTabs();
     emit StandingsHidden();
 }
 
@@ -382,4 +424,72 @@ void SeasonStandings::Back()
         m_table->setFocus(Qt::OtherFocusReason);
     emit ChartKeysAsked({});
     emit CurrentChanged();
+}
+
+namespace {
+
+bool sameTable(const std::string& a, const std::string& b)
+{
+    const auto plain = [](const std::string& id) { return id == kCompetitorsTable ? std::string() : id; };
+    if (a.rfind(kClassTablePrefix, 0) == 0 && b.rfind(kClassTablePrefix, 0) == 0)
+        return ClassKeyOf(a) == ClassKeyOf(b);
+    return plain(a) == plain(b);
+}
+
+} // namespace
+
+void SeasonStandings::syncTabs()
+{
+    if (!m_tabs)
+        return;
+    if (m_shown && m_season && m_season->rulesError.empty())
+        m_tables = SeasonTables(*m_season, m_options);
+    else
+        m_tables.clear();
+    const QSignalBlocker quiet(m_tabs);
+    bool same = m_tabs->count() == static_cast<int>(m_tables.size());
+    for (int i = 0; same && i < m_tabs->count(); ++i)
+        same = m_tabs->tabData(i).toString().toStdString() == m_tables[static_cast<std::size_t>(i)].id
+            && m_tabs->tabText(i) == QString::fromStdString(m_tables[static_cast<std::size_t>(i)].label);
+    if (!same) {
+        while (m_tabs->count() > 0)
+            m_tabs->removeTab(m_tabs->count() - 1);
+        for (const SeasonTable& table : m_tables) {
+            // A class's name may hold an ampersand: shown, not a mnemonic.
+            const int index
+                = m_tabs->addTab(QString::fromStdString(table.label).replace(QLatin1Char('&'), QLatin1String("&&")));
+            m_tabs->setTabData(index, QString::fromStdString(table.id));
+        }
+    }
+    for (std::size_t i = 0; i < m_tables.size(); ++i) {
+        if (sameTable(m_tables[i].id, m_options.table))
+            m_tabs->setCurrentIndex(static_cast<int>(i));
+    }
+    const bool several = m_tables.size() > 1;
+    m_tabs->setVisible(several);
+    m_nextTable->setEnabled(several);
+    m_previousTable->setEnabled(several);
+}
+
+void SeasonStandings::ChooseTable(const std::string& id)
+{
+    if (sameTable(id, m_options.table))
+        return;
+    SeasonOptions options = m_options;
+    options.table = id == kCompetitorsTable ? std::string() : id;
+    SetOptions(options);
+}
+
+void SeasonStandings::StepTable(int delta)
+{
+    if (!m_shown || m_tables.size() < 2 || delta == 0)
+        return;
+    const int count = static_cast<int>(m_tables.size());
+    int current = 0;
+    for (int i = 0; i < count; ++i) {
+        if (sameTable(m_tables[static_cast<std::size_t>(i)].id, m_options.table))
+            current = i;
+    }
+    const int next = ((current + delta) % count + count) % count;
+    ChooseTable(m_tables[static_cast<std::size_t>(next)].id);
 }

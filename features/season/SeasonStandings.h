@@ -4,6 +4,7 @@
 #include "platform/core/FolderWrites.h"
 #include "platform/core/WriteSettle.h"
 #include "season/Season.h"
+#include "season/SeasonTables.h"
 #include "season/Standings.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@ class CompetitorView;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
+class QTabBar;
 class SeasonWorker;
 class StandingsModel;
 class StandingsTable;
@@ -50,6 +52,12 @@ struct SeasonResult;
 //   shows it again. F5 (the window's Reload, passed in as `reload`) reads the
 //   season again, and files added, written or removed in the folder update
 //   the table once their writes have settled, keeping the user's place.
+//
+// - A row of tabs above the table offers the season's tables: Competitors,
+//   Teams and one per class (hidden when there is only the competitors').
+//   Ctrl+PgUp and Ctrl+PgDn step through them. The choice holds while the
+//   folder stays the same; another folder, or a table gone from the season,
+//   goes back to Competitors.
 //
 // The code is in rooms by job: SeasonStandingsOptions.cpp (the options, their
 // menu and saved settings), SeasonStandingsReading.cpp (the worker, the
@@ -83,6 +91,15 @@ public:
     void Back();
     bool ShowPlaces() const { return m_places; }
     void SetShowPlaces(bool places);
+
+    // The tables offered, as the tabs list them; the one chosen (an id of
+    // SeasonTable, empty for the competitors').
+    const std::vector<SeasonTable>& Tables() const { return m_tables; }
+    const std::string& TableChosen() const { return m_options.table; }
+    void ChooseTable(const std::string& id);
+    // The table `delta` tabs on, wrapping round.
+    void StepTable(int delta);
+    QTabBar* Tabs() const { return m_tabs; }
 
     const SeasonOptions& Options() const { return m_options; }
     void SetOptions(const SeasonOptions& options);
@@ -157,6 +174,8 @@ private:
     TQelRichEdit* exportedView();
     void changed(const FolderWatch::Change& change);
     void showProgress();
+    // The tabs as the season shown has tables, the chosen one current.
+    void syncTabs();
     void syncMenu();
     void choosePoints(const std::string& name);
     void chooseCustomPoints();
@@ -180,6 +199,8 @@ private:
     // the notes under it.
     QWidget* m_page = nullptr;
     QLabel* m_rulesLine = nullptr;
+    QTabBar* m_tabs = nullptr;
+    std::vector<SeasonTable> m_tables;
     QStackedWidget* m_stack = nullptr;
     QLabel* m_problem = nullptr;
     QPlainTextEdit* m_notes = nullptr;
@@ -208,4 +229,6 @@ private:
     QAction* m_afterLater = nullptr;
     QAction* m_afterRace = nullptr;
     QAction* m_placesAction = nullptr;
+    QAction* m_nextTable = nullptr;
+    QAction* m_previousTable = nullptr;
 };

@@ -33,6 +33,8 @@ void SeasonStandings::start(Why why, bool reread)
     if (folder != m_folder) {
         reread = true;
         m_folder = folder;
+        // A table chosen is the folder's: another one starts at the competitors'.
+        m_options.table.clear();
     }
     if (IsBusy() && why == Why::Disk) {
         // The reading under way goes on, so a folder written without a

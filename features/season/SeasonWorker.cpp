@@ -1,5 +1,6 @@
 #include "features/season/SeasonWorker.h"
 
+#include "season/SeasonTables.h"
 #include "season/StandingsHistory.h"
 
 #include <QThread>
@@ -27,6 +28,13 @@ SeasonResult ComputeSeasonRun(SeasonRun& run)
                 &run.cancel);
             if (read)
                 season = std::make_shared<const SeasonData>(std::move(*read));
+        }
+        // A table chosen that the season no longer has (its class or teams
+        // gone from it): the competitors' instead.
+        if (season && season->rulesError.empty() && !run.options.table.empty()
+            && SeasonTableProblem(*season, run.options)) {
+            run.options.table.clear();
+            result.options = run.options;
         }
         if (season && !season->rulesError.empty()) {
             result.rulesError = season->rulesError;

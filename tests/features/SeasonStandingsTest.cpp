@@ -4,6 +4,7 @@
 
 #include "features/season/SeasonStandings.h"
 
+#include "controls/QelDirectoryListBox.h"
 #include "controls/QelRichEdit.h"
 #include "features/export/ResultsExport.h"
 #include "features/find/FindBar.h"
@@ -36,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -866,4 +868,170 @@ TEST_F(SeasonStandingsTest, AMaxColumnComesWhenAnyRowKnowsItsMost)
     // The race columns move over by one, their cells with them.
     EXPECT_EQ(model.RaceColumn(0), StandingsModel::FixedColumns + 1);
     EXPECT_EQ(model.CellText(0, model.RaceColumn(0)).toStdString(), StandingsRaceCell(table.rows[0].results[0]));
+}
+
+namespace {
+
+// Teams from the bracket field (A, B, C) and two classes from entrants:
+// Ann is Pro, Bob and Cy are Am.
+const std::string kTablesRules = "[teams]\nfrom = \"field\"\n[classes]\nfrom = \"entrants\"\n"
+                                 "[[entrant]]\nwho = \"Ann\"\nclass = \"Pro\"\n"
+                                 "[[entrant]]\nwho = \"Bob\"\nclass = \"Am\"\n"
+                                 "[[entrant]]\nwho = \"Cy\"\nclass = \"Am\"\n";
+
+class SeasonTablesTabsTest : public SeasonStandingsTest {
+protected:
+    SeasonOptions TableOptions(const std::string& table) const
+    {
+        SeasonOptions options = standings->Options();
+        options.table = table;
+        return options;
+    }
+    // Waits for the table `id` to be shown, then checks it is the library's.
+    void ExpectShown(const std::string& id, const std::string& captionPart)
+    {
+        ASSERT_TRUE(WaitFor([&] { return lastOptions.table == id && standings->Shown().options.table == id; }))
+            << "wanted " << id << ", shown " << lastOptions.table;
+        EXPECT_EQ(standings->TableChosen(), id);
+        EXPECT_EQ(TableText(), Expected(TableOptions(id)));
+        EXPECT_TRUE(Form1->QelLabel1->Caption().contains(QString::fromStdString(captionPart)))
+            << Form1->QelLabel1->Caption().toStdString();
+        const int tab = standings->Tabs()->currentIndex();
+        ASSERT_GE(tab, 0);
+        EXPECT_EQ(standings->Tables()[static_cast<std::size_t>(tab)].id, id.empty() ? "competitors" : id);
+    }
+};
+
+} // namespace
+
+TEST_F(SeasonTablesTabsTest, TabsOfferEachTableAndKeysAndClicksChooseThem)
+{
+    Season();
+    tmp.MakeFile("season/season.toml", kTablesRules);
+    StartWindow();
+    ShowWithKeys();
+    QTabBar* tabs = standings->Tabs();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->isVisible());
+    QStringList labels;
+    for (int i = 0; i < tabs->count(); ++i)
+        labels << tabs->tabText(i);
+    EXPECT_EQ(labels, (QStringList {"Competitors", "Teams", "Pro", "Am"}));
+    ExpectShown("", "standings after 3 of 3 races");
+
+    // The keys work from the table, and from the file list as well.
+    standings->Table().setFocus();
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ExpectShown("teams", "season: teams after 3 of 3 races");
+    EXPECT_EQ(standings->Shown().rows.size(), 3u);
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ExpectShown("class:Pro", "class Pro after");
+    Form1->QelFileListBox1->setFocus();
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ExpectShown("class:Am", "class Am after");
+    EXPECT_FALSE(TableShows("Ann"));
+    // Past the last it comes round to the first, and back.
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ExpectShown("", "standings after");
+    Press(Qt::Key_PageUp, Qt::ControlModifier);
+    ExpectShown("class:Am", "class Am after");
+
+    // A click on a tab.
+    tabs->setFocus();
+    Input::Click(tabs, tabs->tabRect(1).center());
+    QApplication::processEvents();
+    ExpectShown("teams", "teams after");
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SeasonTablesTabsTest, TheChoiceHoldsForTheFolderOnly)
+{
+    Season();
+    const std::string rules = tmp.MakeFile("season/season.toml", kTablesRules);
+    StartWindow();
+    ShowWithKeys();
+    standings->ChooseTable("class:Am");
+    ExpectShown("class:Am", "class Am after 3 of 3");
+
+    // A race added: still the class's table, with the race.
+    tmp.MakeFile("season/r4.csv", "1,60000,C,Cy\r\n2,61000,A,Ann\r\n");
+    ASSERT_TRUE(WaitFor([&] { return standings->Shown().racesInSeason == 4; }));
+    ExpectShown("class:Am", "class Am after 4 of 4");
+
+    // The class gone from the season: back to the competitors'.
+    std::ofstream(rules, std::ios::trunc | std::ios::binary)
+        << "[teams]\nfrom = \"field\"\n[classes]\nfrom = \"entrants\"\n[[entrant]]\nwho = \"Ann\"\nclass = \"Pro\"\n";
+    ASSERT_TRUE(WaitFor([&] { return standings->Tables().size() == 3u; }));
+    ExpectShown("", "standings after 4 of 4");
+
+    // Another folder with the same tables starts at the competitors' too.
+    standings->ChooseTable("teams");
+    ExpectShown("teams", "teams after");
+    const std::string other = tmp.MakeDir("other");
+    tmp.MakeFile("other/r1.csv", kRace1);
+    tmp.MakeFile("other/season.toml", kTablesRules);
+    Form1->QelDirectoryListBox1->SetDirectory(other);
+    ASSERT_TRUE(WaitFor([&] { return !standings->IsShown(); }));
+    EXPECT_FALSE(standings->Tabs()->isVisible());
+    ShowWithKeys();
+    EXPECT_EQ(standings->TableChosen(), "");
+    EXPECT_EQ(standings->Shown().folder, other);
+    EXPECT_EQ(standings->Tables().size(), 4u);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SeasonTablesTabsTest, WithoutTeamsOrClassesThereAreNoTabs)
+{
+    StartWindow();
+    ShowWithKeys();
+    EXPECT_EQ(standings->Tables().size(), 1u);
+    EXPECT_FALSE(standings->Tabs()->isVisible());
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(standings->TableChosen(), "");
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(SeasonTablesTabsTest, ExportHoldsTheChosenTableOrAllOfThem)
+{
+    Season();
+    tmp.MakeFile("season/season.toml", kTablesRules);
+    StartWindow();
+    auto* exporter = new ResultsExport(*Form1);
+    ShowWithKeys();
+    standings->ChooseTable("teams");
+    ExpectShown("teams", "teams after");
+    const auto saved = [&](ResultsExport::Format format, const std::string& name) {
+        const std::string path = FileSystem::Join(Season(), name);
+        EXPECT_TRUE(exporter->Export({path, format}));
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    };
+    const std::string one = saved(ResultsExport::Format::Html, "one.html");
+    EXPECT_NE(one.find("<h1>season season: teams after 3 of 3 races</h1>"), std::string::npos) << one.substr(0, 2000);
+    EXPECT_EQ(one.find("class Pro"), std::string::npos);
+
+    const std::string all = saved(ResultsExport::Format::HtmlAll, "all.html");
+    EXPECT_NE(all.find("<h1>season season: all tables after 3 of 3 races</h1>"), std::string::npos);
+    // Each table's section, in the tabs' order, holding the library's table.
+    std::size_t from = 0;
+    for (const char* caption : {"standings", "teams", "class Pro", "class Am"}) {
+        const std::string heading = std::string("<h2>season season: ") + caption + " after 3 of 3 races</h2>";
+        const std::size_t at = all.find(heading, from);
+        ASSERT_NE(at, std::string::npos) << heading;
+        from = at;
+    }
+    SeasonOptions options = standings->Options();
+    options.table = "class:Am";
+    const Standings am = Computed(options);
+    ASSERT_EQ(am.rows.size(), 2u);
+    const std::size_t amAt = all.find("class Am after");
+    EXPECT_LT(all.find("Bob", amAt), all.find("Cy", amAt));
+    EXPECT_EQ(all.find("Ann", amAt), std::string::npos);
+    EXPECT_TRUE(all.find("Bob", amAt) != std::string::npos);
+    EXPECT_EQ(am.rows[0].name, U"Bob");
+    // The page of all tables is one well-formed document.
+    EXPECT_EQ(all.rfind("<html"), all.find("<html"));
+    EXPECT_TRUE(all.ends_with("</html>\n"));
 }
