@@ -338,8 +338,9 @@ QSize SeasonStandings::RoomFor(int rows, int races) const
 {
     QSize room = m_table->RoomFor(rows, races);
     const int spacing = m_page->layout()->spacing();
-    for (const QWidget* part : {static_cast<const QWidget*>(m_rulesLine), static_cast<const QWidget*>(m_notes)})
-        if (!part->isHidden())
+    for (const QWidget* part : {static_cast<const QWidget*>(m_rulesLine), static_cast<const QWidget*>(m_tabs),
+             static_cast<const QWidget*>(m_notes)})
+        if (part && !part->isHidden())
             room.rheight() += std::min(part->sizeHint().height(), part->maximumHeight()) + spacing;
     return room;
 }

@@ -81,7 +81,7 @@ public:
     std::optional<std::string> CurrentKey() const;
     StandingsTable& Table() const { return *m_table; }
     // The room the shown page needs for `rows` rows and `races` race columns
-    // of the table, with the rules line and the notes it shows besides.
+    // of the table, with the rules line, the tables' tabs and the notes it shows besides.
     QSize RoomFor(int rows, int races) const;
     StandingsModel& Model() const { return *m_model; }
     CompetitorView& Competitor() const { return *m_competitor; }

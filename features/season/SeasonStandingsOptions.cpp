@@ -244,7 +244,13 @@ void SeasonStandings::SetOptions(const SeasonOptions& options)
         // never waits for its rows to be made.
         m_why = Why::Options;
         if (history->Competitors() <= kLookUpHereAtMost) {
-            Guarded([&] { display(SeasonResult {m_season, history->StandingsAfter(options.after), options, {}}); });
+            Guarded([&] {
+                SeasonResult result;
+                result.season = m_season;
+                result.standings = history->StandingsAfter(options.after);
+                result.options = options;
+                display(std::move(result));
+            });
         } else {
             Worker().Start(m_folder, m_season, options, history);
             m_running.start();

@@ -341,9 +341,10 @@ TEST_F(ResultsExportTest, PdfRowsKeepOneSpacingAndTheirColumnsWhateverTheNamesSc
     ASSERT_EQ(brackets.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_NEAR(times[i].left(), times[0].left(), 0.5) << names[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(times[i].bottom() - times[i - 1].bottom(), times[1].bottom() - times[0].bottom(), 0.5)
                 << names[i];
+        }
         EXPECT_NEAR(brackets[i].bottom(), times[i].bottom(), 0.5) << names[i];
         EXPECT_GT(brackets[i].left(), times[i].right() + 10) << names[i];
     }
