@@ -353,7 +353,10 @@ void SeasonStandings::showRulesAndNotes(const Standings& standings)
     QStringList notes;
     for (const std::string& note : standings.notes)
         notes << QString::fromStdString(note);
-    m_notes->setPlainText(notes.join(QLatin1Char('\n')));
+    // A step to another race mostly keeps the notes: laid out again only when they change.
+    const QString text = notes.join(QLatin1Char('\n'));
+    if (text != m_notes->toPlainText())
+        m_notes->setPlainText(text);
     m_notes->setVisible(!notes.isEmpty());
 }
 
