@@ -18,6 +18,7 @@
 // point into a temporary folder. Idle cost is measured on the real program
 // by bench/follow_idle.sh.
 
+#include "GuiBenchmarkMain.h"
 #include "controls/QelLabel.h"
 #include "controls/QelRichEdit.h"
 #include "features/follow/FileFollower.h"
@@ -199,27 +200,14 @@ void runFor(int ms)
     loop.exec();
 }
 
-int intArg(int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
-    }
-    return fallback;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = intArg(argc, argv, "--rounds", 30);
-    const int seconds = intArg(argc, argv, "--seconds", 10);
-    const int rate = intArg(argc, argv, "--rate", 50);
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir home;
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
+    const int rounds = IntArg(argc, argv, "--rounds", 30);
+    const int seconds = IntArg(argc, argv, "--seconds", 10);
+    const int rate = IntArg(argc, argv, "--rate", 50);
+    const FreshWindowEnvironment environment;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 

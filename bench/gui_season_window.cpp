@@ -12,6 +12,7 @@
 // Runs on the offscreen platform unless a display is given.
 
 #include "BenchSeason.h"
+#include "GuiBenchmarkMain.h"
 #include "app/Extensions.h"
 #include "features/season/SeasonStandings.h"
 #include "platform/widgets/Application.h"
@@ -34,14 +35,6 @@
 #include <vector>
 
 namespace {
-
-int intArg(int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
-    return fallback;
-}
 
 // Counts the table's paints: the clock stops at the first paint after a
 // table was shown. The table is made when standings first show, so its
@@ -81,14 +74,10 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    const int races = intArg(argc, argv, "--races", 2000);
-    const int steps = intArg(argc, argv, "--steps", 20);
-    const int kRecords = intArg(argc, argv, "--records", 60);
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir home;
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
+    const int races = IntArg(argc, argv, "--races", 2000);
+    const int steps = IntArg(argc, argv, "--steps", 20);
+    const int kRecords = IntArg(argc, argv, "--records", 60);
+    const FreshWindowEnvironment environment;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 
