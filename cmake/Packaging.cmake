@@ -87,8 +87,9 @@ if(RANQOR_TESTS)
   # Packing is reproducible: two packs of one build, at different times and without
   # SOURCE_DATE_EPOCH in the environment, are the same bytes. (A second build from scratch is
   # compared by scripts/package --rebuild, too slow for the suite.)
+  # (Not in a sanitizer build, which is never packed.)
   find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(DPKG_SHLIBDEPS)
+  if(DPKG_SHLIBDEPS AND NOT RANQOR_SANITIZE)
     add_test(NAME Package.PackingTwiceGivesTheSameBytes
       COMMAND sh -c [=[
         set -e

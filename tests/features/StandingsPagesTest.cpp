@@ -147,8 +147,9 @@ TEST(StandingsPages, LongSeasonsRepeatTheHeaderRowAndEndWithNotesAndTheChart)
         int onPage = 0;
         for (auto it = tableRow.globalMatch(page); it.hasNext(); ++onPage)
             EXPECT_EQ(it.next().captured(1).toInt(), ++rows);
-        if (onPage > 0)
+        if (onPage > 0) {
             EXPECT_LT(page.indexOf(QStringLiteral("Podiums")), page.indexOf(QStringLiteral("Driver ")));
+        }
     }
     EXPECT_EQ(rows, 150);
     EXPECT_TRUE(pdf.pages.back().contains(QStringLiteral("The chart drawn here")));
