@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/SysUtils.h"
 #include "platform/core/Unicode.h"
 #include "results/RaceTime.h"
 #include "results/ResultsFile.h"
@@ -187,7 +188,7 @@ FileOutcome readRace(
             const ResultsRecord record = ResultsRecord::Split(line);
             const std::optional<std::int32_t> milliseconds = RaceTimeMilliseconds(ToUtf8(record.time));
             const int place = milliseconds && *milliseconds >= 0 ? placeNumber(record.place) : 0;
-            race.records.push_back(into.Record(record.name, record.bracket, place, record.time));
+            race.records.push_back(into.Record(record.name, record.bracket, place, record.time, milliseconds));
         }
         file.Close();
     } catch (const EInOutError& e) {
@@ -318,8 +319,8 @@ const std::string& SeasonTexts::KeyAt(std::uint32_t number) const
     return number == kNoText ? none : m_keys[number];
 }
 
-SeasonRecord SeasonData::Record(
-    std::u32string_view name, std::u32string_view field, int place, std::u32string_view time)
+SeasonRecord SeasonData::Record(std::u32string_view name, std::u32string_view field, int place,
+    std::u32string_view time, std::optional<std::int32_t> milliseconds)
 {
     SeasonRecord record;
     record.name = texts->Text(name);
@@ -329,7 +330,17 @@ SeasonRecord SeasonData::Record(
     record.place = std::max(place, 0);
     if (record.place == 0)
         record.time = texts->Text(time);
+    else if (milliseconds && *milliseconds >= 0)
+        record.time = static_cast<std::uint32_t>(*milliseconds);
     return record;
+}
+
+SeasonRecord SeasonData::Record(
+    std::u32string_view name, std::u32string_view field, int place, std::u32string_view time)
+{
+    std::int32_t milliseconds = 0;
+    const bool read = place > 0 && !time.empty() && TryStrToInt(ToUtf8(time), milliseconds);
+    return Record(name, field, place, time, read ? std::optional(milliseconds) : std::nullopt);
 }
 
 bool NaturalLess(std::string_view a, std::string_view b)

@@ -55,7 +55,7 @@ TEST(ReadSeasonFiles, RecordsReadWithTheirFieldsAndKeysInFileOrder)
     EXPECT_EQ(season.Key(records[0].nameKey), "zo\xC3\xAB ruiz");
     EXPECT_EQ(season.Text(records[0].field), U"Team A");
     EXPECT_EQ(season.Key(records[0].fieldKey), "team a");
-    EXPECT_EQ(records[0].time, kNoText); // classified: no time to show
+    EXPECT_EQ(KeptRaceTime(records[0].time), 83456); // classified: its race time
     EXPECT_EQ(records[0].place, 1);
     EXPECT_EQ(season.Text(records[1].name), U"Ada, Lee");
     EXPECT_EQ(season.Key(records[1].fieldKey), "blue");
