@@ -223,7 +223,8 @@ void joinTexts(SeasonTexts& into, const SeasonTexts& from, std::vector<FileOutco
     for (std::size_t file : files) {
         if (auto* race = std::get_if<SeasonRace>(&outcomes[file])) {
             for (SeasonRecord& r : race->records)
-                r = SeasonRecord {key(r.nameKey), key(r.fieldKey), text(r.name), text(r.field), text(r.time), r.place};
+                r = SeasonRecord {key(r.nameKey), key(r.fieldKey), text(r.name), text(r.field),
+                    r.place > 0 ? r.time : text(r.time), r.place}; // a classified record's time is no text
         }
     }
 }
