@@ -190,7 +190,8 @@ void CompetitorView::Show(const CompetitorSeason& season)
         }
         ++row;
     }
-    m_races->resizeColumnToContents(0);
+    // Every column to its contents: all seven fit in the table's room at the window's first size.
+    m_races->resizeColumnsToContents();
     if (m_races->rowCount() > 0)
         m_races->setCurrentCell(0, 0);
 }
