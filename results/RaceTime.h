@@ -23,8 +23,8 @@ std::string RaceTimeText(std::int32_t milliseconds);
 
 // The race time text of a time field: a non-finish marker ("DNF", "DNC",
 // "DNS", "-1", matched byte for byte) as it is, otherwise the field read as an
-// integer text of milliseconds and written by RaceTimeText; then right-aligned to at least 10
-// characters. Throws EConvertError "'<Field>' is not a valid
+// integer text of milliseconds and written by RaceTimeText; then right-aligned
+// to at least 10 characters. Throws EConvertError "'<Field>' is not a valid
 // integer value" for anything else.
 std::string FormatRaceTime(const std::string& Field);
 

@@ -340,7 +340,7 @@ SeasonRecord SeasonData::Record(
     std::u32string_view name, std::u32string_view field, int place, std::u32string_view time)
 {
     std::int32_t milliseconds = 0;
-    const bool read = place > 0 && !time.empty() && TryStrToInt(ToUtf8(time), milliseconds);
+    const bool read = place > 0 && TryStrToInt(ToUtf8(time), milliseconds);
     return Record(name, field, place, time, read ? std::optional(milliseconds) : std::nullopt);
 }
 

@@ -679,6 +679,7 @@ std::shared_ptr<StandingsHistory> StandingsHistory::rank(const SeasonData& seaso
                         - disqualifiedPlaces.begin());
             }
         }
+        // The winner's time, once per race: every gap in it is measured from it.
         for (const std::uint32_t s : raceStarts) {
             if (h.m_starts[s].place == 1) {
                 summary.winnerTime = KeptRaceTime(h.m_starts[s].time);
