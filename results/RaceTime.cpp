@@ -30,29 +30,27 @@ std::string IntToPaddedStr(std::int32_t Value, int Width)
     return text;
 }
 
+std::string RaceTimeText(std::int32_t t)
+{
+    // Every division truncates toward zero and every remainder keeps the
+    // sign of the dividend, so a negative time keeps its sign in each part.
+    const std::int32_t totalSeconds = t / 1000;
+    const std::int32_t totalMinutes = totalSeconds / 60;
+    const std::int32_t seconds = totalSeconds % 60;
+    const std::int32_t hours = totalMinutes / 60;
+    const std::int32_t minutes = totalMinutes % 60;
+
+    std::string text;
+    if (hours != 0)
+        text = IntToPaddedStr(hours, 2) + ":";
+    // Milliseconds get three digits like the other parts get two: 11,005 ms
+    // must not read as eleven and a half seconds.
+    return text + IntToPaddedStr(minutes, 2) + ":" + IntToPaddedStr(seconds, 2) + "." + IntToPaddedStr(t % 1000, 3);
+}
+
 std::string FormatRaceTime(const std::string& Field)
 {
-    std::string text;
-    if (IsNonFinishMarker(Field)) {
-        text = Field;
-    } else {
-        // Every division truncates toward zero and every remainder keeps the
-        // sign of the dividend, so a negative time keeps its sign in each part.
-        const std::int32_t t = StrToInt(Field);
-        const std::int32_t milliseconds = t % 1000;
-        const std::int32_t totalSeconds = t / 1000;
-        const std::int32_t totalMinutes = totalSeconds / 60;
-        const std::int32_t seconds = totalSeconds % 60;
-        const std::int32_t hours = totalMinutes / 60;
-        const std::int32_t minutes = totalMinutes % 60;
-
-        if (hours != 0)
-            text = IntToPaddedStr(hours, 2) + ":";
-        // Milliseconds get three digits like the other parts get two: 11,005 ms
-        // must not read as eleven and a half seconds.
-        text += IntToPaddedStr(minutes, 2) + ":" + IntToPaddedStr(seconds, 2) + "." + IntToPaddedStr(milliseconds, 3);
-    }
-
+    std::string text = IsNonFinishMarker(Field) ? Field : RaceTimeText(StrToInt(Field));
     if (text.size() < kRaceTimeWidth)
         text.insert(0, kRaceTimeWidth - text.size(), ' ');
     return text;

@@ -16,11 +16,15 @@ bool IsNonFinishMarker(std::string_view field);
 // and a longer text keeps all its digits.
 std::string IntToPaddedStr(std::int32_t Value, int Width);
 
+// A race time of `milliseconds` as the results view writes it,
+// [hh:]mm:ss.mmm with each part by IntToPaddedStr (83005 gives "01:23.005"),
+// unaligned.
+std::string RaceTimeText(std::int32_t milliseconds);
+
 // The race time text of a time field: a non-finish marker ("DNF", "DNC",
 // "DNS", "-1", matched byte for byte) as it is, otherwise the field read as an
-// integer text of milliseconds and written as [hh:]mm:ss.mmm, each part by
-// IntToPaddedStr (83005 gives "01:23.005"); then right-aligned to at least 10
-// characters. Throws EConvertError "'<Field>' is not a valid
+// integer text of milliseconds and written by RaceTimeText; then right-aligned
+// to at least 10 characters. Throws EConvertError "'<Field>' is not a valid
 // integer value" for anything else.
 std::string FormatRaceTime(const std::string& Field);
 

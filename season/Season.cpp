@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/SysUtils.h"
 #include "platform/core/Unicode.h"
 #include "results/RaceTime.h"
 #include "results/ResultsFile.h"
@@ -187,7 +188,7 @@ FileOutcome readRace(
             const ResultsRecord record = ResultsRecord::Split(line);
             const std::optional<std::int32_t> milliseconds = RaceTimeMilliseconds(ToUtf8(record.time));
             const int place = milliseconds && *milliseconds >= 0 ? placeNumber(record.place) : 0;
-            race.records.push_back(into.Record(record.name, record.bracket, place, record.time));
+            race.records.push_back(into.Record(record.name, record.bracket, place, record.time, milliseconds));
         }
         file.Close();
     } catch (const EInOutError& e) {
@@ -222,7 +223,8 @@ void joinTexts(SeasonTexts& into, const SeasonTexts& from, std::vector<FileOutco
     for (std::size_t file : files) {
         if (auto* race = std::get_if<SeasonRace>(&outcomes[file])) {
             for (SeasonRecord& r : race->records)
-                r = SeasonRecord {key(r.nameKey), key(r.fieldKey), text(r.name), text(r.field), text(r.time), r.place};
+                r = SeasonRecord {key(r.nameKey), key(r.fieldKey), text(r.name), text(r.field),
+                    r.place > 0 ? r.time : text(r.time), r.place}; // a classified record's time is no text
         }
     }
 }
@@ -318,8 +320,8 @@ const std::string& SeasonTexts::KeyAt(std::uint32_t number) const
     return number == kNoText ? none : m_keys[number];
 }
 
-SeasonRecord SeasonData::Record(
-    std::u32string_view name, std::u32string_view field, int place, std::u32string_view time)
+SeasonRecord SeasonData::Record(std::u32string_view name, std::u32string_view field, int place,
+    std::u32string_view time, std::optional<std::int32_t> milliseconds)
 {
     SeasonRecord record;
     record.name = texts->Text(name);
@@ -329,7 +331,17 @@ SeasonRecord SeasonData::Record(
     record.place = std::max(place, 0);
     if (record.place == 0)
         record.time = texts->Text(time);
+    else if (milliseconds && *milliseconds >= 0)
+        record.time = static_cast<std::uint32_t>(*milliseconds);
     return record;
+}
+
+SeasonRecord SeasonData::Record(
+    std::u32string_view name, std::u32string_view field, int place, std::u32string_view time)
+{
+    std::int32_t milliseconds = 0;
+    const bool read = place > 0 && TryStrToInt(ToUtf8(time), milliseconds);
+    return Record(name, field, place, time, read ? std::optional(milliseconds) : std::nullopt);
 }
 
 bool NaturalLess(std::string_view a, std::string_view b)

@@ -18,7 +18,7 @@ enum class MatchBy { Name, Field };
 
 struct SeasonRules;
 
-// Where a record has no text of a kind (no key, a classified record's time).
+// Where a record has no text of a kind (no key, no time).
 inline constexpr std::uint32_t kNoText = UINT32_MAX;
 
 // Every text of a season kept once, by number: a season repeats its names in
@@ -65,9 +65,22 @@ struct SeasonRecord {
     std::uint32_t fieldKey = kNoText; // the bracket field's key, treated the same way
     std::uint32_t name = kNoText; // the name field as read, with its markup
     std::uint32_t field = kNoText; // the bracket field as read
-    std::uint32_t time = kNoText; // an unclassified record's time field (a non-finish marker shows as itself)
+    // Classified (place > 0): the race time in milliseconds, 0 to INT32_MAX
+    // as the reader allows it, or kNoText when it has none (a team's result).
+    // Unclassified: the number of its time field's text (a non-finish marker
+    // shows as itself). One field for both keeps a record at 24 bytes.
+    std::uint32_t time = kNoText;
     std::int32_t place = 0; // classified: the place as a whole number >= 1; 0 otherwise
 };
+
+// The race time of a record kept as SeasonRecord::time keeps it: none for
+// kNoText.
+inline std::optional<std::int32_t> KeptRaceTime(std::uint32_t time)
+{
+    if (time == kNoText)
+        return std::nullopt;
+    return static_cast<std::int32_t>(time);
+}
 
 struct SeasonRace {
     std::string file; // the file's name, without its folder (UTF-8 bytes of the name)
@@ -95,7 +108,12 @@ struct SeasonData {
     const std::u32string& Text(std::uint32_t number) const { return texts->TextAt(number); }
     const std::string& Key(std::uint32_t number) const { return texts->KeyAt(number); }
     // A record of the given fields, its texts and keys taken into `texts`.
-    // `place` 0 is unclassified.
+    // `place` 0 is unclassified and keeps its time field, `time`; a
+    // classified one keeps `milliseconds`, its race time (a negative one is
+    // none).
+    SeasonRecord Record(std::u32string_view name, std::u32string_view field, int place, std::u32string_view time,
+        std::optional<std::int32_t> milliseconds);
+    // The same with the race time read from `time`: none when it holds none.
     SeasonRecord Record(std::u32string_view name, std::u32string_view field, int place, std::u32string_view time);
 };
 

@@ -1,5 +1,6 @@
 #include "season/Standings.h"
 
+#include "results/RaceTime.h"
 #include "season/StandingsHistory.h"
 
 #include <algorithm>
@@ -151,9 +152,25 @@ RaceResult RaceResults::Result(const Started& started) const
             result.adjustment = it->second;
     }
     result.counted = started.counted;
-    if (started.time != kNoText && m_texts)
+    if (started.place > 0 || started.place == kDisqualified)
+        result.raceTime = KeptRaceTime(started.time);
+    else if (started.time != kNoText && m_texts)
         result.time = m_texts->TextAt(started.time);
     return result;
+}
+
+std::optional<std::string> RaceTimeOf(const RaceResult& result)
+{
+    if (!result.raceTime)
+        return std::nullopt;
+    return RaceTimeText(*result.raceTime);
+}
+
+std::optional<std::string> GapToWinner(const RaceResult& result, const RaceSummary& race)
+{
+    if (!result.place || *result.place == 1 || !result.raceTime || !race.winnerTime)
+        return std::nullopt;
+    return FormatGap(*result.raceTime, *race.winnerTime);
 }
 
 std::optional<RaceResult> RaceResults::operator[](std::size_t race) const

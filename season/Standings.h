@@ -75,6 +75,9 @@ struct RaceResult {
     bool started = true; // false: a result holding only an adjustment, for a race not started
     std::u32string
         time; // an unclassified record's time field (a non-finish marker shows as itself); empty when classified
+    // A classified record's race time in milliseconds, kept when it is
+    // disqualified; none for an unclassified one or one without a time.
+    std::optional<std::int32_t> raceTime;
 };
 
 // One competitor's results in the races of a table, kept for the races they
@@ -86,7 +89,9 @@ public:
     struct Started {
         std::uint32_t race = 0; // from 0
         std::int32_t place = 0; // as scored; kUnclassified, kDisqualified or kNotStarted otherwise
-        std::uint32_t time = kNoText; // an unclassified record's time field in the season's texts
+        // A classified or disqualified record's race time, as SeasonRecord
+        // keeps it; an unclassified record's time field in the season's texts.
+        std::uint32_t time = kNoText;
         bool counted = true;
         Points points = 0;
     };
@@ -167,7 +172,18 @@ struct RaceSummary {
     std::string file;
     int competitors = 0; // records that took part
     int skipped = 0; // records skipped (no key, or a second record of a key)
+    // The race time of its winner, the first record placed 1 as scored
+    // (after disqualifications); none when that record has none.
+    std::optional<std::int32_t> winnerTime;
 };
+
+// A result's race time as the results view writes it ("01:02.345"), and
+// its gap to the race's winner as the results view writes gaps
+// ("+1:02.345"). No gap for the winner, for a result without a place or a
+// time (not classified, disqualified, not started), nor when the winner has
+// no time.
+std::optional<std::string> RaceTimeOf(const RaceResult& result);
+std::optional<std::string> GapToWinner(const RaceResult& result, const RaceSummary& race);
 
 class StandingsHistory;
 

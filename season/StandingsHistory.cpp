@@ -624,7 +624,7 @@ std::shared_ptr<StandingsHistory> StandingsHistory::rank(const SeasonData& seaso
         if (cancelled(cancel))
             return nullptr;
         const SeasonRace& race = season.races[r];
-        RaceSummary summary {race.file, 0, 0};
+        RaceSummary summary {race.file, 0, 0, std::nullopt};
         movers.clear();
         raceStarts.clear();
         for (std::size_t i = 0; i < race.records.size(); ++i) {
@@ -665,6 +665,8 @@ std::shared_ptr<StandingsHistory> StandingsHistory::rank(const SeasonData& seaso
                     Start& start = h.m_starts[next[entry.competitor] - 1];
                     if (start.place > 0)
                         disqualifiedPlaces.push_back(start.place);
+                    else if (start.place == RaceResults::kUnclassified)
+                        start.time = kNoText; // a non-finish had no race time; it shows as DSQ now
                     start.place = RaceResults::kDisqualified;
                 }
             }
@@ -675,6 +677,13 @@ std::shared_ptr<StandingsHistory> StandingsHistory::rank(const SeasonData& seaso
                     start.place -= static_cast<std::int32_t>(
                         std::lower_bound(disqualifiedPlaces.begin(), disqualifiedPlaces.end(), start.place)
                         - disqualifiedPlaces.begin());
+            }
+        }
+        // The winner's time, once per race: every gap in it is measured from it.
+        for (const std::uint32_t s : raceStarts) {
+            if (h.m_starts[s].place == 1) {
+                summary.winnerTime = KeptRaceTime(h.m_starts[s].time);
+                break;
             }
         }
         // The drop rule takes each result of the race in turn: start `s` of competitor `c`.

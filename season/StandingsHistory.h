@@ -70,7 +70,8 @@ public:
         // The race from which this result no longer counts (its own when it
         // never did); kNoText while it still counts.
         std::uint32_t droppedAt = kNoText;
-        std::uint32_t name = kNoText, field = kNoText, time = kNoText; // texts of the record
+        // Texts of the record; `time` as RaceResults::Started keeps it.
+        std::uint32_t name = kNoText, field = kNoText, time = kNoText;
     };
 
     // A team's result in one race: the sum of its scoring results.

@@ -75,6 +75,10 @@ std::optional<CompetitorSeason> CompetitorSeasonOf(const Standings& standings, c
             name.resize(name.size() - 4);
         shown.name = name;
         shown.result = result;
+        if (result) {
+            shown.time = RaceTimeOf(*result);
+            shown.gap = GapToWinner(*result, standings.races[race]);
+        }
         if (result && result->place && !result->disqualified)
             season.worst = std::max(season.worst.value_or(0), *result->place);
         if (competitor && race < history->Races()) {
@@ -120,9 +124,9 @@ CompetitorView::CompetitorView(QWidget* parent)
     m_races->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_races->verticalHeader()->hide();
     m_races->verticalHeader()->setDefaultSectionSize(m_races->fontMetrics().height() + 4);
-    m_races->setColumnCount(5);
-    m_races->setHorizontalHeaderLabels({QStringLiteral("Race"), QStringLiteral("Place"), QStringLiteral("Points"),
-        QStringLiteral("Counted"), QStringLiteral("Pos after")});
+    m_races->setColumnCount(7);
+    m_races->setHorizontalHeaderLabels({QStringLiteral("Race"), QStringLiteral("Place"), QStringLiteral("Time"),
+        QStringLiteral("Gap"), QStringLiteral("Points"), QStringLiteral("Counted"), QStringLiteral("Pos after")});
     m_races->horizontalHeader()->setStretchLastSection(true);
     m_races->installEventFilter(this);
     installEventFilter(this);
@@ -175,8 +179,9 @@ void CompetitorView::Show(const CompetitorSeason& season)
         } else {
             place = QStringLiteral("did not start");
         }
-        const QStringList cells {text(race.name), place, result ? text(FormatPoints(result->points)) : QString(),
-            counted, race.positionAfter ? QString::number(*race.positionAfter) : QString()};
+        const QStringList cells {text(race.name), place, text(race.time.value_or("")), text(race.gap.value_or("")),
+            result ? text(FormatPoints(result->points)) : QString(), counted,
+            race.positionAfter ? QString::number(*race.positionAfter) : QString()};
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             if (column > 0)
@@ -185,7 +190,8 @@ void CompetitorView::Show(const CompetitorSeason& season)
         }
         ++row;
     }
-    m_races->resizeColumnToContents(0);
+    // Every column to its contents: all seven fit in the table's room at the window's first size.
+    m_races->resizeColumnsToContents();
     if (m_races->rowCount() > 0)
         m_races->setCurrentCell(0, 0);
 }

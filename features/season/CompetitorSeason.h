@@ -12,12 +12,14 @@ class QTableWidget;
 class QToolButton;
 
 // One competitor's season as the table shown gives it: per race their
-// place, non-finish marker, points and whether they counted; their total,
-// their position after each race, and their best and worst places.
+// place, non-finish marker, race time, gap to the winner, points and whether
+// they counted; their total, their position after each race, and their best
+// and worst places.
 struct CompetitorSeason {
     struct Race {
         std::string name; // the file name without ".csv"
         std::optional<RaceResult> result; // none: did not start
+        std::optional<std::string> time, gap; // as RaceTimeOf and GapToWinner give them
         std::optional<int> positionAfter; // in the standings after this race; none before the first start
     };
     std::string key;

@@ -229,6 +229,10 @@ QString StandingsModel::tooltip(const StandingsRow& row, int race) const
     else
         lines << QStringLiteral("Not classified")
                 + (result->time.empty() ? QString() : QStringLiteral(": ") + text(result->time));
+    if (const std::optional<std::string> time = RaceTimeOf(*result))
+        lines << QStringLiteral("Time: %1").arg(text(*time));
+    if (const std::optional<std::string> gap = GapToWinner(*result, m_standings->races[static_cast<std::size_t>(race)]))
+        lines << QStringLiteral("Gap to the winner: %1").arg(text(*gap));
     if (result->disqualified)
         lines << QStringLiteral("Disqualified: scores nothing");
     lines << QStringLiteral("Points: %1").arg(text(FormatPoints(result->points)));

@@ -41,6 +41,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -776,6 +777,62 @@ TEST_F(SeasonStandingsTest, ACompetitorsSeasonHasItsNumbers)
     EXPECT_EQ(cy->races[0].positionAfter, 3);
     EXPECT_EQ(cy->races[2].positionAfter, 3);
     EXPECT_EQ(CompetitorSeasonOf(table, "nobody"), std::nullopt);
+}
+
+// Eve's season, with times and gaps known: a slower finish, a win, a
+// non-finish, a race not started, a win after the winner's disqualification,
+// and her own disqualification.
+TEST_F(SeasonStandingsTest, ACompetitorsSeasonHasTimesAndGapsToTheWinner)
+{
+    const std::string folder = tmp.MakeDir("times");
+    tmp.MakeFile("times/r1.csv", "1,3600000,,Ann\r\n2,3662345,,Eve\r\n");
+    tmp.MakeFile("times/r2.csv", "1,59000,,Eve\r\n2,60500,,Ann\r\n");
+    tmp.MakeFile("times/r3.csv", "1,61000,,Ann\r\nDNF,DNF,,Eve\r\n");
+    tmp.MakeFile("times/r4.csv", "1,60000,,Ann\r\n");
+    tmp.MakeFile("times/r5.csv", "1,58000,,Ann\r\n2,63000,,Eve\r\n3,64000,,Bob\r\n");
+    tmp.MakeFile("times/r6.csv", "1,60000,,Ann\r\n2,61500,,Eve\r\n");
+    tmp.MakeFile("times/season.toml",
+        "[[adjust]]\nwho = \"Ann\"\nrace = 5\ndisqualified = true\n"
+        "[[adjust]]\nwho = \"Eve\"\nrace = 6\ndisqualified = true\n");
+    const Standings table = ComputeStandings(*ReadSeason(folder), {});
+    const auto keyOf = [&](const char* name) {
+        const auto row = std::find_if(
+            table.rows.begin(), table.rows.end(), [&](const StandingsRow& r) { return ToUtf8(r.name) == name; });
+        return row == table.rows.end() ? std::string() : row->key;
+    };
+    const std::optional<CompetitorSeason> eve = CompetitorSeasonOf(table, keyOf("Eve"));
+    ASSERT_TRUE(eve);
+    CompetitorView view;
+    view.Show(*eve);
+    const QTableWidget& races = view.Races();
+    std::vector<std::string> headers;
+    for (int column = 0; column < races.columnCount(); ++column)
+        headers.push_back(races.horizontalHeaderItem(column)->text().toStdString());
+    EXPECT_EQ(headers, (std::vector<std::string> {"Race", "Place", "Time", "Gap", "Points", "Counted", "Pos after"}));
+    // Race, place, time, gap.
+    const std::vector<std::array<std::string, 4>> expected {
+        {"r1", "2", "01:01:02.345", "+1:02.345"}, {"r2", "1", "00:59.000", ""}, // the winner's own gap is blank
+        {"r3", "DNF", "", ""}, {"r4", "did not start", "", ""},
+        {"r5", "1", "01:03.000", ""}, // the winner disqualified: Eve won
+        {"r6", "DSQ", "01:01.500", ""}, // the time she had, but no gap
+    };
+    ASSERT_EQ(races.rowCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < races.rowCount(); ++row) {
+        std::array<std::string, 4> shown;
+        for (int column = 0; column < 4; ++column)
+            shown[column] = races.item(row, column)->text().toStdString();
+        EXPECT_EQ(shown, expected[row]) << "row " << row;
+    }
+    // Behind the winner as scored, not the disqualified one ahead of him.
+    const std::optional<CompetitorSeason> bob = CompetitorSeasonOf(table, keyOf("Bob"));
+    ASSERT_TRUE(bob);
+    EXPECT_EQ(bob->races[4].gap, "+1.000");
+
+    StandingsModel model;
+    model.SetStandings(table);
+    const QString tip
+        = model.data(model.index(model.TableRowOfKey(keyOf("Eve")), model.RaceColumn(0)), Qt::ToolTipRole).toString();
+    EXPECT_EQ(tip.toStdString(), "r1\nPlace: 2\nTime: 01:01:02.345\nGap to the winner: +1:02.345\nPoints: 18\nCounted");
 }
 
 TEST_F(SeasonStandingsTest, ExportSavesTheStandingsBesideTheSeason)

@@ -55,7 +55,7 @@ TEST(ReadSeasonFiles, RecordsReadWithTheirFieldsAndKeysInFileOrder)
     EXPECT_EQ(season.Key(records[0].nameKey), "zo\xC3\xAB ruiz");
     EXPECT_EQ(season.Text(records[0].field), U"Team A");
     EXPECT_EQ(season.Key(records[0].fieldKey), "team a");
-    EXPECT_EQ(records[0].time, kNoText); // classified: no time to show
+    EXPECT_EQ(KeptRaceTime(records[0].time), 83456); // classified: its race time
     EXPECT_EQ(records[0].place, 1);
     EXPECT_EQ(season.Text(records[1].name), U"Ada, Lee");
     EXPECT_EQ(season.Key(records[1].fieldKey), "blue");
@@ -160,7 +160,7 @@ TEST(ReadSeasonFolder, ProgressEndsAtEveryFileAndCancelReturnsNothing)
 {
     TempDir dir;
     for (int i = 1; i <= 40; ++i)
-        dir.Write("r" + std::to_string(i) + ".csv", "1,1000,,Ada\r\n");
+        dir.Write("r" + std::to_string(i) + ".csv", "1," + std::to_string(1000 + i) + ",,Ada\r\n0,DNS,,Bea\r\n");
     std::size_t lastRead = 0, lastFound = 0;
     const std::optional<SeasonData> season = ReadSeason(dir.Path().string(), [&](std::size_t read, std::size_t found) {
         EXPECT_GE(read, lastRead);
@@ -172,6 +172,15 @@ TEST(ReadSeasonFolder, ProgressEndsAtEveryFileAndCancelReturnsNothing)
     EXPECT_EQ(season->races[39].file, "r40.csv");
     EXPECT_EQ(lastRead, 40u);
     EXPECT_EQ(lastFound, 40u);
+    // Enough files for more than one worker: the texts each numbered on its
+    // own join the season's, and a race time, which is no text, stays.
+    for (int i = 1; i <= 40; ++i) {
+        const std::vector<SeasonRecord>& records = season->races[static_cast<std::size_t>(i - 1)].records;
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(KeptRaceTime(records[0].time), 1000 + i);
+        EXPECT_EQ(season->Text(records[1].time), U"DNS");
+        EXPECT_EQ(season->Text(records[1].name), U"Bea");
+    }
 
     const std::atomic<bool> cancel {true};
     EXPECT_FALSE(ReadSeason(dir.Path().string(), {}, &cancel));
