@@ -17,8 +17,10 @@ namespace {
 // The layouts are given for a window font whose text height is 13.
 constexpr int designTextHeight = 13;
 // The system sans that fontconfig substitutes for the design font is most
-// often Noto Sans (installed with the program), whose text height at the
-// design font's 11 pixels is 15: the form's font then scales to 13 pixels.
+// often Noto Sans (the package recommends fonts-noto-core, which apt installs
+// by default), whose text height at the design font's 11 pixels is 15: the
+// form's font then scales to 13 pixels. Any other face still scales right,
+// at the cost of a second font loaded.
 constexpr int designPixelSize = 11;
 constexpr int likelyTextHeight = 15;
 
