@@ -190,6 +190,11 @@ void TForm::AfterConstruction()
 // font loaded, not two, when the guess holds (and two, as otherwise, when not).
 int TForm::designFontTextHeight() const
 {
+    // The guess is worked out for sizes a screen can show; others (a damaged
+    // font) are measured as they are.
+    constexpr int largestGuessed = 4096;
+    if (m_font.Height < -largestGuessed || m_font.Height > largestGuessed)
+        return m_font.TextHeight();
     TFont likely = m_font;
     const int size = std::abs(m_font.Height);
     likely.Height = (m_font.Height < 0 ? -1 : 1)
