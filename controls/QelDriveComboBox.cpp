@@ -2,6 +2,7 @@
 
 #include "platform/widgets/DrawText.h"
 #include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/Form.h"
 #include "platform/widgets/ShellIcons.h"
 #include "platform/widgets/SystemPalette.h"
 
@@ -12,8 +13,17 @@
 
 TQelDriveComboBox::TQelDriveComboBox(QWidget* parent)
     : TDriveComboBox(parent)
+    , m_heightPending(InFormBeingBuilt(parent))
 {
-    applyItemHeightRule();
+    if (!m_heightPending)
+        applyItemHeightRule();
+}
+
+bool TQelDriveComboBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish && m_heightPending)
+        Guarded([&] { applyItemHeightRule(); });
+    return TDriveComboBox::event(event);
 }
 
 void TQelDriveComboBox::DrawItem(int Index, const QRect& Rect, TOwnerDrawState)
@@ -43,6 +53,7 @@ void TQelDriveComboBox::changeEvent(QEvent* event)
 
 void TQelDriveComboBox::applyItemHeightRule()
 {
+    m_heightPending = false;
     // Rows must hold the 16-pixel icon whatever the font.
     SetItemHeight(std::max(FontTextHeight(font()), 16));
 }

@@ -14,9 +14,12 @@ public:
 protected:
     void DrawItem(int Index, const QRect& Rect, TOwnerDrawState State) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void applyItemHeightRule();
+
+    bool m_heightPending = false; // made in a form still being built
 };
 
 // The character-cell height of a font on the screen, in pixels.

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
+
+// The parser is compiled into this file alone (see CMakeLists.txt).
+#define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/widgets/Font.h"
 
 #include <QFontMetrics>
+#include <QRawFont>
 
 QFont TFont::ToQFont() const
 {
@@ -20,4 +21,14 @@ QFont TFont::ToQFont() const
 int TFont::TextHeight() const
 {
     return QFontMetrics(ToQFont()).height();
+}
+
+int TFont::TextHeightFromFaceOf(const QFont& sameFaceFont) const
+{
+    QRawFont face = QRawFont::fromFont(sameFaceFont);
+    if (!face.isValid())
+        return TextHeight();
+    face.setPixelSize(ToQFont().pixelSize());
+    // Rounded as QFontMetrics rounds each.
+    return qRound(face.ascent()) + qRound(face.descent());
 }

@@ -21,4 +21,8 @@ struct TFont {
     QFont ToQFont() const;
     // The font's text height (ascent plus descent) on the screen.
     int TextHeight() const;
+    // The same, read from the face Qt has loaded for `sameFaceFont` (this font
+    // at another size) by resizing a copy of it: every font Qt loads has
+    // fontconfig match it anew, which costs more than the rest of its loading.
+    int TextHeightFromFaceOf(const QFont& sameFaceFont) const;
 };

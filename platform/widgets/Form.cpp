@@ -9,12 +9,20 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace {
 
 // The layouts are given for a window font whose text height is 13.
 constexpr int designTextHeight = 13;
+// The system sans that fontconfig substitutes for the design font is most
+// often Noto Sans (the package recommends fonts-noto-core, which apt installs
+// by default), whose text height at the design font's 11 pixels is 15: the
+// form's font then scales to 13 pixels. Any other face still scales right,
+// at the cost of a second font loaded.
+constexpr int designPixelSize = 11;
+constexpr int likelyTextHeight = 15;
 
 int mulDiv(int value, int numerator, int denominator)
 {
@@ -24,6 +32,12 @@ int mulDiv(int value, int numerator, int denominator)
 }
 
 } // namespace
+
+bool InFormBeingBuilt(const QWidget* parent)
+{
+    const auto* form = qobject_cast<const TForm*>(parent);
+    return form && form->Loading();
+}
 
 TForm::TForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -170,10 +184,28 @@ void TForm::AfterConstruction()
     });
 }
 
+// The design font's text height, which sets the scale. Only the scaled font
+// is ever drawn with, so its face is loaded first, at the size the design
+// most likely scales to, and the design size's height is read from it: one
+// font loaded, not two, when the guess holds (and two, as otherwise, when not).
+int TForm::designFontTextHeight() const
+{
+    // The guess is worked out for sizes a screen can show; others (a damaged
+    // font) are measured as they are.
+    constexpr int largestGuessed = 4096;
+    if (m_font.Height < -largestGuessed || m_font.Height > largestGuessed)
+        return m_font.TextHeight();
+    TFont likely = m_font;
+    const int size = std::abs(m_font.Height);
+    likely.Height = (m_font.Height < 0 ? -1 : 1)
+        * mulDiv(size, mulDiv(size, likelyTextHeight, designPixelSize), designTextHeight);
+    return m_font.TextHeightFromFaceOf(likely.ToQFont());
+}
+
 void TForm::endLoading()
 {
     m_loading = false;
-    m_scaleNumerator = std::max(1, m_font.TextHeight());
+    m_scaleNumerator = std::max(1, designFontTextHeight());
     if (m_scaleNumerator != designTextHeight) {
         // Controls with their own font are scaled as the window's is; the
         // others inherit the scaled window font.
@@ -193,6 +225,10 @@ void TForm::endLoading()
         }
         resize(Scaled(width()), Scaled(height()));
     }
+    // Controls made while the form was built measure the font they show now
+    // (whether or not it changed), before the layout places them.
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        control->ensurePolished();
     layoutControls();
     applyTabOrder();
 }

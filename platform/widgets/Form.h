@@ -99,6 +99,7 @@ private:
     // available outer length, less the frame, and at least the minimum.
     static int clientLength(int outer, int available, int frame, int minimum);
     void endLoading();
+    int designFontTextHeight() const;
     QSize availableOuterSize() const;
     void layoutControls();
     void applyTabOrder();
@@ -118,3 +119,9 @@ private:
 
     static constexpr QSize kMinimumClient {120, 60};
 };
+
+// Whether a control made with `parent` is in a form still being built: its
+// font is then the design font, which the form's scaling may replace, and
+// loading a font costs. Such a control measures its font when polished: the
+// form polishes its controls at the end of the building.
+bool InFormBeingBuilt(const QWidget* parent);

@@ -3,6 +3,7 @@
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/DrawText.h"
 #include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/Form.h"
 #include "platform/widgets/SystemPalette.h"
 
 #include <QApplication>
@@ -61,7 +62,10 @@ TLabel::TLabel(QWidget* parent)
 {
     syncSystemColorsOnce();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    AdjustBounds();
+    if (InFormBeingBuilt(parent))
+        m_fitPending = true;
+    else
+        AdjustBounds();
 }
 
 void TLabel::SetCaption(const QString& caption)
@@ -181,6 +185,7 @@ void TLabel::DoDrawText(QPainter& canvas, QRect& rect, unsigned flags)
 
 void TLabel::AdjustBounds()
 {
+    m_fitPending = false;
     if (!m_autoSize)
         return;
     // Measuring needs a painter; a scratch image with the widget's resolution
@@ -220,6 +225,13 @@ void TLabel::paintLabel()
 void TLabel::paintEvent(QPaintEvent*)
 {
     Guarded([this] { paintLabel(); });
+}
+
+bool TLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish && m_fitPending)
+        Guarded([this] { AdjustBounds(); });
+    return QWidget::event(event);
 }
 
 void TLabel::changeEvent(QEvent* event)

@@ -83,6 +83,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     unsigned drawTextBiDiModeFlags(unsigned flags) const;
@@ -92,6 +93,7 @@ private:
 
     QString m_caption;
     bool m_autoSize = true;
+    bool m_fitPending = false; // made in a form still being built
     bool m_showAccelChar = true;
     TAlignment m_alignment = TAlignment::taLeftJustify;
     TTextLayout m_layout = TTextLayout::tlTop;

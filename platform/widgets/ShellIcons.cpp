@@ -55,6 +55,19 @@ QIcon lookUp(ShellIcons::TKind kind, const std::string& path, const std::functio
     return fromTheme();
 }
 
+// The theme's names for the icon of a file of type `typeName` (a stem with
+// the suffix), the type's own first. The results files the list is made for
+// are named without the MIME database, whose first look-up reads the whole
+// of it at every start; other suffixes ask it, on their first showing.
+QStringList iconNamesOfType(const QString& typeName)
+{
+    if (typeName.compare(QLatin1String("x.csv"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("text-csv"), QStringLiteral("text-x-generic")};
+    static const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(typeName, QMimeDatabase::MatchExtension);
+    return {type.iconName(), type.genericIconName()};
+}
+
 } // namespace
 
 // Each icon is taken from the theme by name first (IconTheme, which reads a
@@ -82,9 +95,7 @@ QIcon ShellIcons::Entry(const std::string& path)
         }
         if (const auto found = bySuffix.constFind(typeName); found != bySuffix.constEnd())
             return *found;
-        static const QMimeDatabase types;
-        const QMimeType type = types.mimeTypeForFile(typeName, QMimeDatabase::MatchExtension);
-        QIcon icon = IconTheme::FromTheme({type.iconName(), type.genericIconName()});
+        QIcon icon = IconTheme::FromTheme(iconNamesOfType(typeName));
         if (icon.isNull())
             icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
         if (bySuffix.size() < 256)

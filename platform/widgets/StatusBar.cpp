@@ -12,6 +12,10 @@ TStatusBar::TStatusBar(QWidget* parent)
 {
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The bar places the label (resizeEvent). A label without a size of its
+    // own is sized to its text when shown, measuring a font that the form
+    // being built may not show at all.
+    m_label->setGeometry(2, 0, 0, 0);
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -3,6 +3,7 @@
 #include "controls/IconSeam.h"
 #include "platform/core/Volumes.h"
 #include "platform/widgets/Font.h"
+#include "platform/widgets/Form.h"
 #include "platform/widgets/SystemPalette.h"
 
 #include <QAbstractItemView>
@@ -169,6 +170,12 @@ TEST_F(QelDriveComboBoxTest, ItemHeightRuleAppliedAtConstruction)
     const TQelDriveComboBox combo(&owner);
     EXPECT_EQ(combo.ItemHeight(), 20);
     EXPECT_EQ(m_combo.ItemHeight(), std::max(16, FontTextHeight(m_combo.font())));
+    // In a form being built, once the font is final: when polished.
+    TForm form;
+    form.setFont(*font);
+    auto* inForm = new TQelDriveComboBox(&form);
+    inForm->ensurePolished();
+    EXPECT_EQ(inForm->ItemHeight(), 20);
 }
 
 // The cell height: ascent plus descent, above the character height the

@@ -96,6 +96,22 @@ TEST(Form, LayoutScalesByTheTextHeightRatioToThirteen)
     EXPECT_EQ(form.Width(), 500);
 }
 
+// The form reads its design font's height from the face of the scaled font:
+// it must be what loading the font at the design size measures.
+TEST(Form, TextHeightReadFromAnotherSizesFaceIsTheMeasuredOne)
+{
+    for (const char* name : {"MS Sans Serif", "Courier New", "DejaVu Sans"}) {
+        for (const int size : {8, 11, 13, 22}) {
+            const TFont font {name, -size};
+            for (const int other : {11, 13, 17}) {
+                const TFont loaded {name, -other};
+                EXPECT_EQ(font.TextHeightFromFaceOf(loaded.ToQFont()), font.TextHeight())
+                    << name << " at " << size << " from " << other;
+            }
+        }
+    }
+}
+
 TEST(Form, ScreenCenterPlacesTheOuterSizeTruncatedAndNotBelowZero)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

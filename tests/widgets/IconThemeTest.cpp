@@ -174,6 +174,28 @@ TEST_F(IconThemeTest, DrawingANewlyReadIconEachTimeKeepsNothing)
 #endif
 }
 
+// A results file's icon is named without the MIME database, so it must be the
+// one the database would name: the type's own icon, else the generic text one,
+// whatever the suffix's case. Other suffixes still take the database's names.
+TEST_F(IconThemeTest, FileIconsComeFromTheThemeByTheirTypesNames)
+{
+    folder.MakeFile("icons/Parent/16x16/places/text-x-generic.png", png(Qt::yellow, 16));
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({QString::fromStdString(icons())});
+    const auto colour
+        = [](const char* path) { return ShellIcons::Entry(path).pixmap(16, 16).toImage().pixelColor(8, 8); };
+    EXPECT_EQ(colour("/r.csv"), QColor(Qt::yellow)) << "no text-csv in the theme: the generic text icon";
+    EXPECT_EQ(colour("/t.txt"), QColor(Qt::yellow)) << "text/plain's generic icon, from the database";
+    folder.MakeFile("icons/Csv/index.theme",
+        "[Icon Theme]\nName=Csv\nInherits=Child\nDirectories=16x16/mimetypes\n\n[16x16/mimetypes]\nSize=16\n");
+    folder.MakeFile("icons/Csv/16x16/mimetypes/text-csv.png", png(Qt::red, 16));
+    QIcon::setThemeName(QStringLiteral("Csv"));
+    EXPECT_EQ(colour("/a.csv"), QColor(Qt::red));
+    EXPECT_EQ(colour("/B.CSV"), QColor(Qt::red));
+    EXPECT_EQ(colour("/t.txt"), QColor(Qt::yellow));
+    QIcon::setThemeSearchPaths(paths);
+}
+
 // The installed theme's PNG icons come without Qt's image reader asking every
 // image format plugin whether it reads them (a start-up cost of dozens of
 // libraries). Each test runs in a process of its own, so nothing loaded them before.

@@ -2,6 +2,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/widgets/DrawText.h"
+#include "platform/widgets/Form.h"
 #include "widgets/LabelTestSupport.h"
 
 #include <QFontMetricsF>
@@ -64,6 +65,30 @@ TEST_F(LabelTest, AutoSizedLabelFitsItsTextAgainWhenCaptionFontOrWrappingChange)
     label->resize(textWidth("one two") + 2, 5);
     label->SetWordWrap(true);
     EXPECT_EQ(label->size(), QSize(textWidth("one two"), 2 * lineHeight()));
+}
+
+// A label made while its form is built is fitted once the form's font is
+// final: at the end of the building, whether it scaled the font or not, or
+// when polished before.
+TEST_F(LabelTest, LabelMadeInAFormBeingBuiltFitsTheFontItIsShownWith)
+{
+    const auto fitsOneSpace = [](const TLabel& label) {
+        const QFont font = label.font();
+        return label.size() == QSize(qCeil(QFontMetricsF(font).horizontalAdvance(" ")), QFontMetrics(font).height());
+    };
+    for (const int height : {-11, -22}) {
+        TFont font;
+        font.Height = height;
+        TForm form;
+        form.SetFont(font);
+        const auto* label = new TLabel(&form);
+        form.AfterConstruction();
+        EXPECT_TRUE(fitsOneSpace(*label)) << height;
+    }
+    TForm form;
+    auto* polished = new TLabel(&form);
+    polished->ensurePolished();
+    EXPECT_TRUE(fitsOneSpace(*polished));
 }
 
 TEST_F(LabelTest, FixedSizeLabelKeepsItsSize)
