@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -110,8 +111,51 @@ private:
     const StandingsTable& m_table;
 };
 
+// A header that measures each distinct text once. Qt's own measures up to
+// 200 sections whenever its model resets, as every step to another race
+// does, and a table of a long season has as many race columns. What a
+// section needs depends only on its text, the font, the style and whether a
+// sort indicator shows: the model gives no font, icon or size of its own.
+class StandingsHeader final : public QHeaderView {
+public:
+    explicit StandingsHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (m_sortShown != isSortIndicatorShown()) {
+            m_sizes.clear();
+            m_sortShown = isSortIndicatorShown();
+        }
+        const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+        if (const auto it = m_sizes.constFind(text); it != m_sizes.constEnd())
+            return *it;
+        // Bounded: a season's race names are few against this.
+        if (m_sizes.size() >= kMostKept)
+            m_sizes.clear();
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        m_sizes.insert(text, size);
+        return size;
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    static constexpr qsizetype kMostKept = 4096;
+    mutable QHash<QString, QSize> m_sizes;
+    mutable bool m_sortShown = false;
+};
+
 void setUpView(QTableView& view)
 {
+    view.setHorizontalHeader(new StandingsHeader(&view));
     view.setSelectionBehavior(QAbstractItemView::SelectItems);
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
     view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
