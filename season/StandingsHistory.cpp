@@ -781,11 +781,11 @@ std::span<const StandingsHistory::Start> StandingsHistory::startsOf(std::uint32_
     return {first, cut};
 }
 
-std::string StandingsHistory::tieText(const StandingsRow& ahead, std::uint32_t a, const StandingsRow& behind,
-    std::uint32_t b, std::size_t races, std::vector<int>& counts) const
+namespace {
+
+// Why `ahead` stands before `behind` on the same points, from their places.
+std::string tieText(const StandingsRow& ahead, const Places& placesA, const StandingsRow& behind, const Places& placesB)
 {
-    const Places placesA = placesOf(a, races, counts);
-    const Places placesB = placesOf(b, races, counts);
     const std::string nameA = ToUtf8(ahead.name);
     const std::string nameB = ToUtf8(behind.name);
     const std::string both = "both " + PointsWithUnit(ahead.points);
@@ -796,6 +796,8 @@ std::string StandingsHistory::tieText(const StandingsRow& ahead, std::uint32_t a
     return nameA + " ahead of " + nameB + " on " + placesWord(place) + ", " + std::to_string(placeCount(placesA, place))
         + " to " + std::to_string(placeCount(placesB, place)) + " (" + both + ")";
 }
+
+} // namespace
 
 bool StandingsHistory::Ranks(const SeasonOptions& given) const
 {
@@ -887,11 +889,18 @@ Standings StandingsHistory::StandingsAfter(int races) const
     }
     if (m_rules.planned > 0 && !table.empty())
         contention(standings, table, count);
+    // Level rows come in runs: each row's places are counted once for the
+    // ties on either side of it.
     std::vector<int> counts;
+    Places behind;
     for (std::size_t i = 1; i < table.size(); ++i) {
-        if (table[i].points == table[i - 1].points)
-            standings.ties.push_back(tieText(
-                standings.rows[i - 1], table[i - 1].competitor, standings.rows[i], table[i].competitor, count, counts));
+        if (table[i].points != table[i - 1].points)
+            continue;
+        Places ahead = i > 1 && table[i - 1].points == table[i - 2].points
+            ? std::move(behind)
+            : placesOf(table[i - 1].competitor, count, counts);
+        behind = placesOf(table[i].competitor, count, counts);
+        standings.ties.push_back(tieText(standings.rows[i - 1], ahead, standings.rows[i], behind));
     }
     return standings;
 }

@@ -120,8 +120,6 @@ private:
     void contention(Standings& standings, std::span<const Placing> table, std::size_t races) const;
     // The competitor's starts in race order, up to (not including) race `end`.
     std::span<const Start> startsOf(std::uint32_t competitor, std::size_t end) const;
-    std::string tieText(const StandingsRow& ahead, std::uint32_t a, const StandingsRow& behind, std::uint32_t b,
-        std::size_t races, std::vector<int>& counts) const;
 
     SeasonOptions m_rules; // in force: the options with the season's file applied
     std::shared_ptr<const SeasonRules> m_seasonRules;
