@@ -781,11 +781,11 @@ std::span<const StandingsHistory::Start> StandingsHistory::startsOf(std::uint32_
     return {first, cut};
 }
 
-std::string StandingsHistory::tieText(
-    const StandingsRow& ahead, std::uint32_t a, const StandingsRow& behind, std::uint32_t b, std::size_t races) const
+namespace {
+
+// Why `ahead` stands before `behind` on the same points, from their places.
+std::string tieText(const StandingsRow& ahead, const Places& placesA, const StandingsRow& behind, const Places& placesB)
 {
-    const Places placesA = placesOf(a, races);
-    const Places placesB = placesOf(b, races);
     const std::string nameA = ToUtf8(ahead.name);
     const std::string nameB = ToUtf8(behind.name);
     const std::string both = "both " + PointsWithUnit(ahead.points);
@@ -796,6 +796,8 @@ std::string StandingsHistory::tieText(
     return nameA + " ahead of " + nameB + " on " + placesWord(place) + ", " + std::to_string(placeCount(placesA, place))
         + " to " + std::to_string(placeCount(placesB, place)) + " (" + both + ")";
 }
+
+} // namespace
 
 bool StandingsHistory::Ranks(const SeasonOptions& given) const
 {
@@ -887,10 +889,18 @@ Standings StandingsHistory::StandingsAfter(int races) const
     }
     if (m_rules.planned > 0 && !table.empty())
         contention(standings, table, count);
+    // Level rows come in runs: each row's places are counted once for the
+    // ties on either side of it.
+    std::vector<int> counts;
+    Places behind;
     for (std::size_t i = 1; i < table.size(); ++i) {
-        if (table[i].points == table[i - 1].points)
-            standings.ties.push_back(
-                tieText(standings.rows[i - 1], table[i - 1].competitor, standings.rows[i], table[i].competitor, count));
+        if (table[i].points != table[i - 1].points)
+            continue;
+        Places ahead = i > 1 && table[i - 1].points == table[i - 2].points
+            ? std::move(behind)
+            : placesOf(table[i - 1].competitor, count, counts);
+        behind = placesOf(table[i].competitor, count, counts);
+        standings.ties.push_back(tieText(standings.rows[i - 1], ahead, standings.rows[i], behind));
     }
     return standings;
 }
@@ -1164,18 +1174,39 @@ std::vector<std::u32string> StandingsHistory::membersOf(std::span<const Start> s
     return members;
 }
 
-std::vector<std::pair<int, int>> StandingsHistory::placesOf(std::uint32_t competitor, std::size_t end) const
+std::vector<std::pair<int, int>> StandingsHistory::placesOf(
+    std::uint32_t competitor, std::size_t end, std::vector<int>& counts) const
 {
-    Places places;
+    // Counted by place and sorted once: a search per start made each tie
+    // of a long season cost its starts times its places.
+    std::vector<int> seen;
+    const auto add = [&](int place) {
+        const auto at = static_cast<std::size_t>(place);
+        if (at >= counts.size())
+            counts.resize(at + 1, 0);
+        if (counts[at]++ == 0)
+            seen.push_back(place);
+    };
     const std::span<const Start> starts = startsOf(competitor, end);
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        if (!m_teamStarts.empty()) {
+    if (!m_teamStarts.empty()) {
+        for (std::size_t i = 0; i < starts.size(); ++i) {
             const auto s = static_cast<std::size_t>(&starts[i] - m_starts.data());
             for (const int place : m_teamStarts[s].places)
-                addPlace(places, place);
-        } else if (starts[i].place > 0) {
-            addPlace(places, starts[i].place);
+                add(place);
         }
+    } else {
+        for (const Start& start : starts) {
+            if (start.place > 0)
+                add(start.place);
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    Places places;
+    places.reserve(seen.size());
+    for (const int place : seen) {
+        int& count = counts[static_cast<std::size_t>(place)];
+        places.emplace_back(place, count);
+        count = 0;
     }
     return places;
 }

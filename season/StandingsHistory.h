@@ -98,8 +98,11 @@ private:
     // The team table of `season`, from its competitors' results.
     static std::shared_ptr<StandingsHistory> teams(
         const SeasonData& season, const SeasonOptions& rules, const std::atomic<bool>* cancel);
-    // The classified places that countback reads, of a competitor's starts before race `end`.
-    std::vector<std::pair<int, int>> placesOf(std::uint32_t competitor, std::size_t end) const;
+    // The classified places that countback reads, of a competitor's starts
+    // before race `end`. `counts` (by place) is all zero before and after:
+    // kept by the caller across competitors.
+    std::vector<std::pair<int, int>> placesOf(
+        std::uint32_t competitor, std::size_t end, std::vector<int>& counts) const;
     // A team's competitors who scored for it in `starts`, by their points for it.
     std::vector<std::u32string> membersOf(std::span<const Start> starts) const;
 
@@ -117,8 +120,6 @@ private:
     void contention(Standings& standings, std::span<const Placing> table, std::size_t races) const;
     // The competitor's starts in race order, up to (not including) race `end`.
     std::span<const Start> startsOf(std::uint32_t competitor, std::size_t end) const;
-    std::string tieText(const StandingsRow& ahead, std::uint32_t a, const StandingsRow& behind, std::uint32_t b,
-        std::size_t races) const;
 
     SeasonOptions m_rules; // in force: the options with the season's file applied
     std::shared_ptr<const SeasonRules> m_seasonRules;

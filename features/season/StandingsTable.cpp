@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -50,6 +51,68 @@ struct MarkupRuns {
     }
 };
 
+// Where the style puts a cell's text: its text rectangle less the focus frame's margin.
+QRect textArea(const QStyle& style, const QStyleOptionViewItem& item)
+{
+    const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+    return style.subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
+}
+
+// Draws the other cells' one line of plain text straight onto the painter:
+// the style lays out each cell's text with a QTextLayout of its own, which
+// was most of the cost of painting a long season's table after each step.
+// Background, selection and focus are still the style's.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // The current cell's focus frame is drawn over its text: that one
+        // cell is left to the style.
+        if (option.state & QStyle::State_HasFocus) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        if (text.isEmpty())
+            return;
+
+        const QRect area = textArea(*style, item);
+        QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(item.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        // Placed as the style places it, to the fraction of a pixel.
+        const QFontMetricsF metrics(item.font);
+        qreal width = metrics.horizontalAdvance(text);
+        QString shown = text;
+        if (width > area.width()) {
+            shown = metrics.elidedText(text, item.textElideMode, area.width());
+            width = metrics.horizontalAdvance(shown);
+        }
+        const Qt::Alignment alignment = QStyle::visualAlignment(item.direction, item.displayAlignment);
+        qreal x = area.left();
+        if (alignment & Qt::AlignRight)
+            x = area.left() + area.width() - width;
+        else if (alignment & Qt::AlignHCenter)
+            x = area.left() + (area.width() - width) / 2;
+        const QFontMetrics whole(item.font);
+        const int y = area.top() + area.height() / 2 - whole.height() / 2 + whole.ascent();
+        painter->save();
+        painter->setClipRect(area);
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(
+            group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QPointF(x, y), shown);
+        painter->restore();
+    }
+};
+
 // Draws a name cell in its markup's colours and styles, the whole name one
 // cell whatever its script; a row that find matched is marked.
 class NameDelegate final : public QStyledItemDelegate {
@@ -76,9 +139,7 @@ public:
         const std::u32string markup = FromUtf8(index.data(StandingsModel::MarkupRole).toString().toStdString());
         WalkNameMarkup(markup, runs);
         runs.flush();
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
-        const QRect area
-            = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
+        const QRect area = textArea(*style, item);
         QTextLayout layout(runs.text, item.font);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::NoWrap);
@@ -110,8 +171,51 @@ private:
     const StandingsTable& m_table;
 };
 
+// A header that measures each distinct text once. Qt's own measures up to
+// 200 sections whenever its model resets, as every step to another race
+// does, and a table of a long season has as many race columns. What a
+// section needs depends only on its text, the font, the style and whether a
+// sort indicator shows: the model gives no font, icon or size of its own.
+class StandingsHeader final : public QHeaderView {
+public:
+    explicit StandingsHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (m_sortShown != isSortIndicatorShown()) {
+            m_sizes.clear();
+            m_sortShown = isSortIndicatorShown();
+        }
+        const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+        if (const auto it = m_sizes.constFind(text); it != m_sizes.constEnd())
+            return *it;
+        // Bounded: a season's race names are few against this.
+        if (m_sizes.size() >= kMostKept)
+            m_sizes.clear();
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        m_sizes.insert(text, size);
+        return size;
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    static constexpr qsizetype kMostKept = 4096;
+    mutable QHash<QString, QSize> m_sizes;
+    mutable bool m_sortShown = false;
+};
+
 void setUpView(QTableView& view)
 {
+    view.setHorizontalHeader(new StandingsHeader(&view));
     view.setSelectionBehavior(QAbstractItemView::SelectItems);
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
     view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -139,6 +243,7 @@ StandingsTable::StandingsTable(StandingsModel& model, QWidget* parent)
     setAccessibleName(QStringLiteral("Season standings"));
     setModel(&model);
     setUpView(*this);
+    setItemDelegate(new CellDelegate(this));
     setItemDelegateForColumn(StandingsModel::Name, new NameDelegate(*this, this));
 
     // The frozen columns: a second view over the same model and selection,
@@ -148,6 +253,7 @@ StandingsTable::StandingsTable(StandingsModel& model, QWidget* parent)
     m_frozen->setModel(&model);
     m_frozen->setSelectionModel(selectionModel());
     setUpView(*m_frozen);
+    m_frozen->setItemDelegate(new CellDelegate(m_frozen));
     m_frozen->setItemDelegateForColumn(StandingsModel::Name, new NameDelegate(*this, m_frozen));
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->setAutoScroll(false);

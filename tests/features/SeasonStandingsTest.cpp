@@ -453,6 +453,36 @@ TEST_F(SeasonStandingsTest, AltLeftAndAltRightStepTheRace)
     }
 }
 
+// The table's headers keep the height Qt's own header measures for the same
+// texts, after a step, a larger font and a sort indicator.
+TEST_F(SeasonStandingsTest, TheHeadersKeepTheirSizeAcrossStepsFontsAndSorting)
+{
+    StartWindow();
+    ShowWithKeys();
+    StandingsTable& view = standings->Table();
+    const auto measured = [&](const QHeaderView& header) {
+        // Beside it, for the same style sheets.
+        QHeaderView plain(Qt::Horizontal, header.parentWidget());
+        plain.hide();
+        plain.setModel(header.model());
+        plain.setFont(header.font());
+        plain.setSortIndicatorShown(header.isSortIndicatorShown());
+        return plain.sizeHint().height();
+    };
+    const int before = view.horizontalHeader()->sizeHint().height();
+    QFont larger = view.font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() * 3);
+    view.setFont(larger);
+    Press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_EQ(standings->Options().after, 2);
+    EXPECT_GT(view.horizontalHeader()->sizeHint().height(), before);
+    for (QHeaderView* header : {view.horizontalHeader(), view.Frozen().horizontalHeader()}) {
+        EXPECT_EQ(header->sizeHint().height(), measured(*header));
+        header->setSortIndicatorShown(true);
+        EXPECT_EQ(header->sizeHint().height(), measured(*header));
+    }
+}
+
 // One option changed through the view's menu with its access keys, the
 // dialogs answered by the test.
 struct OptionCase {

@@ -258,6 +258,19 @@ TEST(StandingsOrder, TieOnWinsExplained)
     EXPECT_EQ(standings.ties, std::vector<std::string> {"Bea ahead of Ada on wins, 1 to 0 (both 10 points)"});
 }
 
+TEST(StandingsOrder, ARunOfLevelRowsExplainsEachPairByItsOwnPlaces)
+{
+    // All on 4 points: Ada by two wins, Bea and Cy with a win, two seconds and a third each.
+    const SeasonData season
+        = MakeSeason({{{1, U"Ada"}, {2, U"Bea"}, {3, U"Cy"}}, {{1, U"Ada"}, {2, U"Cy"}, {3, U"Bea"}},
+            {{1, U"Bea"}, {2, U"Cy"}, {3, U"Ada"}}, {{1, U"Cy"}, {2, U"Bea"}, {3, U"Ada"}}});
+    const Standings standings = ComputeStandings(season, withPoints("2,1"));
+    EXPECT_EQ(keysInOrder(standings), (std::vector<std::string> {"ada", "bea", "cy"}));
+    EXPECT_EQ(standings.ties,
+        (std::vector<std::string> {"Ada ahead of Bea on wins, 2 to 1 (both 4 points)",
+            "Bea and Cy share position 2 (both 4 points, level on every place)"}));
+}
+
 TEST(StandingsAfter, CutToTheFirstRacesWithThePositionsBefore)
 {
     const SeasonData season
