@@ -9,6 +9,7 @@
 #include "platform/core/Unicode.h"
 #include "platform/widgets/EmojiFace.h"
 #include "platform/widgets/ErrorReport.h"
+#include "platform/widgets/ItemCell.h"
 #include "platform/widgets/SaveFile.h"
 #include "window/Main.h"
 
@@ -120,15 +121,8 @@ public:
     {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        const QString text = item.text;
-        item.text.clear();
-        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
-
-        // The style keeps its item text this far from the rect's edges.
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
-        const QRect area
-            = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
+        const auto [text, style] = DrawItemCellWithoutText(painter, item);
+        const QRect area = ItemCellTextArea(*style, item);
         QTextDocument document;
         document.setDocumentMargin(0);
         document.setDefaultFont(item.font);

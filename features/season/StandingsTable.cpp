@@ -3,6 +3,7 @@
 #include "features/season/StandingsModel.h"
 #include "platform/core/TextSearch.h"
 #include "platform/core/Unicode.h"
+#include "platform/widgets/ItemCell.h"
 #include "platform/widgets/SystemPalette.h"
 #include "results/NameMarkup.h"
 
@@ -51,13 +52,6 @@ struct MarkupRuns {
     }
 };
 
-// Where the style puts a cell's text: its text rectangle less the focus frame's margin.
-QRect textArea(const QStyle& style, const QStyleOptionViewItem& item)
-{
-    const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
-    return style.subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).adjusted(margin, 0, -margin, 0);
-}
-
 // Draws the other cells' one line of plain text straight onto the painter:
 // the style lays out each cell's text with a QTextLayout of its own, which
 // was most of the cost of painting a long season's table after each step.
@@ -76,14 +70,11 @@ public:
         }
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        const QString text = item.text;
-        item.text.clear();
-        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        const auto [text, style] = DrawItemCellWithoutText(painter, item);
         if (text.isEmpty())
             return;
 
-        const QRect area = textArea(*style, item);
+        const QRect area = ItemCellTextArea(*style, item);
         QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(item.state & QStyle::State_Active))
             group = QPalette::Inactive;
@@ -127,19 +118,17 @@ public:
     {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        item.text.clear();
         const bool selected = item.state & QStyle::State_Selected;
         const auto& matches = m_table.Matches();
         if (!selected && std::binary_search(matches.begin(), matches.end(), index.row()))
             item.backgroundBrush = kMatchColor;
-        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        QStyle* style = DrawItemCellWithoutText(painter, item).style;
 
         MarkupRuns runs;
         const std::u32string markup = FromUtf8(index.data(StandingsModel::MarkupRole).toString().toStdString());
         WalkNameMarkup(markup, runs);
         runs.flush();
-        const QRect area = textArea(*style, item);
+        const QRect area = ItemCellTextArea(*style, item);
         QTextLayout layout(runs.text, item.font);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::NoWrap);
