@@ -223,6 +223,12 @@ std::string racesWords(const std::vector<int>& races)
     return text;
 }
 
+std::string blockWords(const DropBlock& block)
+{
+    return (block.best > 0 ? std::to_string(block.best) : std::string("all")) + " of race"
+        + (block.races.size() == 1 ? " " : "s ") + racesWords(block.races);
+}
+
 std::string weightWords(Points weight)
 {
     if (weight == 2 * kPointsScale)
@@ -245,6 +251,17 @@ std::string quoted(const std::string& text)
 }
 
 } // namespace
+
+std::string DroppedBecause(const SeasonOptions& rules, int race)
+{
+    for (const DropBlock& block : rules.drops) {
+        if (std::binary_search(block.races.begin(), block.races.end(), race))
+            return block.best > 0 ? "not among the best " + blockWords(block) : std::string();
+    }
+    if (rules.drops.empty() && rules.best > 0)
+        return "not among the best " + std::to_string(rules.best) + " results";
+    return {};
+}
 
 std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonData& season, const SeasonRules& rules,
     const SeasonOptions& inForce, const std::vector<std::uint32_t>& competitorOf, std::size_t competitors)
@@ -417,8 +434,7 @@ std::shared_ptr<StandingsHistory::Plan> StandingsHistory::makePlan(const SeasonD
         std::string text = "best ";
         for (std::size_t b = 0; b < inForce.drops.size(); ++b) {
             const DropBlock& block = inForce.drops[b];
-            text += (b ? " and " : "") + (block.best > 0 ? std::to_string(block.best) : std::string("all")) + " of race"
-                + (block.races.size() == 1 ? " " : "s ") + racesWords(block.races);
+            text += (b ? " and " : "") + blockWords(block);
         }
         parts.push_back(text);
     } else if (inForce.best > 0) {

@@ -14,6 +14,11 @@
 // in which most competitors start once from taking the machine's memory.
 inline constexpr std::uint64_t kSeasonMostCells = 32'000'000;
 
+// Why a result of race `race` (from 1) that does not count was dropped under
+// `rules`, in words: "not among the best 6 results", "not among the best 4
+// of races 1–6"; empty when no rule drops results there.
+std::string DroppedBecause(const SeasonOptions& rules, int race);
+
 // The ranking engine: one pass over a season's races in order that keeps,
 // after every race, each competitor's counted total and position, and per
 // start what countback and dropped results need. Every table of the season

@@ -240,8 +240,10 @@ QString StandingsModel::tooltip(const StandingsRow& row, int race) const
         lines << QStringLiteral("Adjusted by %1").arg(text(FormatPoints(result->adjustment)));
     if (result->counted)
         lines << QStringLiteral("Counted");
-    else if (m_standings->history && m_standings->history->Rules().best > 0)
-        lines << QStringLiteral("Dropped: not among the best %1 results").arg(m_standings->history->Rules().best);
+    else if (const std::string why
+             = m_standings->history ? DroppedBecause(m_standings->history->Rules(), race + 1) : "";
+             !why.empty())
+        lines << QStringLiteral("Dropped: ") + text(why);
     else
         lines << QStringLiteral("Not counted");
     return lines.join(QLatin1Char('\n'));

@@ -682,6 +682,18 @@ TEST_F(SeasonStandingsTest, CellsShowPointsOrPlacesDroppedNonFinishAndNotStarted
                   .toString()
                   .indexOf("Dropped: not among the best 1"),
         -1);
+    // Under a rules file's drop blocks the reason names the block.
+    const std::string bobKey = Computed(best).rows[0].key;
+    const std::string rules = tmp.MakeFile("season/season.toml", "[[drop]]\nraces = \"1-2\"\nbest = 1\n");
+    model.SetStandings(Computed({}));
+    std::filesystem::remove(rules);
+    const int bobInBlocks = model.TableRowOfKey(bobKey);
+    EXPECT_NE(model.data(model.index(bobInBlocks, model.RaceColumn(0)), Qt::ToolTipRole)
+                  .toString()
+                  .indexOf("Dropped: not among the best 1 of races 1\u20132"),
+        -1);
+    EXPECT_EQ(model.CellText(bobInBlocks, model.RaceColumn(2)).toStdString(), "25"); // in no block: counts
+    model.SetStandings(Computed(best));
     model.SetShowPlaces(true);
     EXPECT_EQ(model.CellText(bob, model.RaceColumn(0)).toStdString(), "(2)");
     EXPECT_EQ(model.CellText(bob, model.RaceColumn(1)).toStdString(), "1");
