@@ -4,7 +4,8 @@
 // the table painted again. A season of 2,000 races of 60 records, with the
 // window's features (the chart below the table among them).
 //
-//   bench_gui_season_window [--races N] [--records N] [--steps N]
+//   bench_gui_season_window [--races N] [--records N] [--steps N] [--each]
+// (--each prints every step's time, in order, after the median and worst)
 //
 // The longest the event loop went without turning (a stall a person would
 // feel) is noted too, over the whole run.
@@ -142,6 +143,12 @@ int main(int argc, char** argv)
         stepTimes.push_back(timed([&] { standings->StepAfter(-1); }));
     std::printf("Alt+Left to the table painted, %d steps: median %.2f ms, worst %.2f ms (target < 16 ms)\n", steps,
         median(stepTimes), *std::max_element(stepTimes.begin(), stepTimes.end()));
+    if (std::find_if(argv + 1, argv + argc, [](const char* arg) { return std::strcmp(arg, "--each") == 0; })
+        != argv + argc) {
+        for (double t : stepTimes)
+            std::printf(" %.1f", t);
+        std::printf("\n");
+    }
     timed([&] {
         SeasonOptions all = standings->Options();
         all.after = 0;
