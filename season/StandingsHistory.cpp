@@ -1194,9 +1194,17 @@ std::vector<std::pair<int, int>> StandingsHistory::placesOf(
     std::uint32_t competitor, std::size_t end, std::vector<int>& counts) const
 {
     // Counted by place and sorted once: a search per start made each tie
-    // of a long season cost its starts times its places.
+    // of a long season cost its starts times its places. A place can be any
+    // whole number a file gives; the few beyond what a race holds are sorted
+    // among themselves, so the counts stay the size of a race.
+    constexpr int kCountedHere = 65'536;
     std::vector<int> seen;
+    std::vector<int> far;
     const auto add = [&](int place) {
+        if (place >= kCountedHere) {
+            far.push_back(place);
+            return;
+        }
         const auto at = static_cast<std::size_t>(place);
         if (at >= counts.size())
             counts.resize(at + 1, 0);
@@ -1223,6 +1231,13 @@ std::vector<std::pair<int, int>> StandingsHistory::placesOf(
         int& count = counts[static_cast<std::size_t>(place)];
         places.emplace_back(place, count);
         count = 0;
+    }
+    std::sort(far.begin(), far.end());
+    for (const int place : far) {
+        if (!places.empty() && places.back().first == place)
+            ++places.back().second;
+        else
+            places.emplace_back(place, 1);
     }
     return places;
 }

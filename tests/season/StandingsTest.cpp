@@ -7,6 +7,7 @@
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -269,6 +270,24 @@ TEST(StandingsOrder, ARunOfLevelRowsExplainsEachPairByItsOwnPlaces)
     EXPECT_EQ(standings.ties,
         (std::vector<std::string> {"Ada ahead of Bea on wins, 2 to 1 (both 4 points)",
             "Bea and Cy share position 2 (both 4 points, level on every place)"}));
+}
+
+// A file may give any whole place; countback orders those far beyond a race's
+// size as it orders the rest, and their count takes no memory by their size.
+TEST(StandingsOrder, PlacesFarBeyondARaceCountBackInOrder)
+{
+    const SeasonData season = MakeSeason({{{1, U"Cy"}, {2'000'000'000, U"Ada"}, {2'100'000'000, U"Bea"}},
+        {{1, U"Cy"}, {2'000'000'000, U"Bea"}, {2'000'000'000, U"Ada"}}});
+    struct rusage before { };
+    getrusage(RUSAGE_SELF, &before);
+    const Standings standings = ComputeStandings(season, withPoints("10"));
+    struct rusage after { };
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "peak KiB grew";
+    EXPECT_EQ(keysInOrder(standings), (std::vector<std::string> {"cy", "ada", "bea"}));
+    ASSERT_EQ(standings.ties.size(), 1u);
+    EXPECT_EQ(standings.ties[0].rfind("Ada ahead of Bea on ", 0), 0u) << standings.ties[0];
+    EXPECT_NE(standings.ties[0].find("2 to 1"), std::string::npos) << standings.ties[0];
 }
 
 TEST(StandingsAfter, CutToTheFirstRacesWithThePositionsBefore)
