@@ -248,9 +248,9 @@ void SeasonStandings::display(SeasonResult result)
     // there) when races come or go and options change.
     if (current && m_table->SetCurrentKey(*current)) {
         if (column >= 0 && column < m_model->columnCount())
-            m_table->setCurrentIndex(m_model->index(m_table->currentIndex().row(), column));
+            m_table->SetCurrentCell(m_model->index(m_table->currentIndex().row(), column));
     } else if (m_model->rowCount() > 0) {
-        m_table->setCurrentIndex(m_model->index(0, StandingsModel::Name));
+        m_table->SetCurrentCell(m_model->index(0, StandingsModel::Name));
     }
     if (CompetitorShown() && m_competitor->Shown()) {
         if (const auto season = CompetitorSeasonOf(Shown(), m_competitor->Shown()->key))

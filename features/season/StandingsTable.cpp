@@ -372,9 +372,14 @@ bool StandingsTable::SetCurrentKey(const std::string& key)
         return false;
     const int column
         = std::clamp(currentIndex().isValid() ? currentIndex().column() : 0, 0, std::max(0, m_model.columnCount() - 1));
-    selectionModel()->setCurrentIndex(m_model.index(row, column), QItemSelectionModel::ClearAndSelect);
+    SetCurrentCell(m_model.index(row, column));
     scrollTo(m_model.index(row, column));
     return true;
+}
+
+void StandingsTable::SetCurrentCell(const QModelIndex& index)
+{
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 QString StandingsTable::SelectedText() const
@@ -440,7 +445,7 @@ std::pair<int, int> StandingsTable::Find(const std::u32string& text, int step)
     index = ((index % count) + count) % count;
     const int row = m_matches[static_cast<std::size_t>(index)];
     const QModelIndex target = m_model.index(row, StandingsModel::Name);
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    SetCurrentCell(target);
     scrollTo(target);
     return {index, count};
 }

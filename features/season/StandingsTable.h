@@ -27,6 +27,8 @@ public:
     QTableView& Frozen() const { return *m_frozen; }
     // The competitor of the current row, if any.
     std::optional<std::string> CurrentKey() const;
+    // Makes `index` the current cell and the only one selected.
+    void SetCurrentCell(const QModelIndex& index);
     // Makes `key`'s row current (the column kept); false when no row has it.
     bool SetCurrentKey(const std::string& key);
     // The selected cells as tab-separated lines, a line per row; cells of

@@ -1020,9 +1020,16 @@ TEST_F(SeasonTablesTabsTest, TabsOfferEachTableAndKeysAndClicksChooseThem)
 
     // The keys work from the table, and from the file list as well.
     standings->Table().setFocus();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
     Press(Qt::Key_PageDown, Qt::ControlModifier);
     ExpectShown("teams", "season: teams after 3 of 3 races");
     EXPECT_EQ(standings->Shown().rows.size(), 3u);
+    // The caret's competitor is no team: it goes to the first row, and the
+    // row it was on is no longer selected.
+    EXPECT_EQ(standings->Table().currentIndex().row(), 0);
+    EXPECT_EQ(
+        standings->Table().selectionModel()->selectedIndexes(), QModelIndexList {standings->Table().currentIndex()});
     Press(Qt::Key_PageDown, Qt::ControlModifier);
     ExpectShown("class:Pro", "class Pro after");
     Form1->QelFileListBox1->setFocus();
